@@ -1,0 +1,58 @@
+// The PC hardware layer: the screen output unit and the mouse interface, on
+// top of the platform's display memory and mouse driver.
+#pragma once
+
+#include "platform/Platform.h"
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+
+namespace tw {
+
+// ---- Screen output unit ---------------------------------------------------
+
+// A saved rectangle of cells, row after row, packed. Room for a whole screen.
+using CellBuffer = std::array<Cell, CellsPerPage>;
+
+struct ScreenInfo {
+    uint8_t DisplayType = 2;  // 1 monochrome adapter, 2 colour
+    uint8_t MaxPage = 3;
+    bool SnowCheck = false;
+    uint16_t InitialCursor = 0x0607;
+    uint16_t UnderlineCursor = 0x0607;
+    uint16_t HalfBlockCursor = 0x0407;
+    int WritePage = 0;
+};
+extern ScreenInfo Screen;
+
+void ScreenInit();
+void DetectDisplay();
+
+// Writes never reach outside the page: text past the last cell is dropped and
+// rectangles are clipped to rows 1..25 and columns 1..80.
+void WriteAt(int row, int col, int attr, std::string_view s);
+void WriteCentred(int row, int colL, int colR, int attr, std::string_view s);
+void FillRect(int row, int col, int rows, int cols, int attr, uint8_t ch);
+void ColourRect(int row, int col, int rows, int cols, int attr);
+// The buffer holds the rectangle's cells packed row after row; cells that
+// would lie beyond the buffer's end are neither saved nor restored.
+void SaveRect(int row, int col, int rows, int cols, std::span<Cell> buf);
+void RestoreRect(int row, int col, int rows, int cols, std::span<const Cell> buf);
+void SetWritePage(int page);
+void MoveCursor(int row, int col);
+void SetCursorShape(uint16_t shape);
+void SetCursorVisibility(uint16_t flags);
+
+// ---- Mouse interface --------------------------------------------------------
+
+bool MouseDetect();
+bool MouseReset();
+void MouseStatus(int& buttons, int& col, int& row);  // 1-based text cell
+void MouseMoveTo(int col, int row);
+void MouseShow();
+void MouseHide();
+void MouseWindow(int left, int top, int right, int bottom);
+
+}  // namespace tw

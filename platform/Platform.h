@@ -1,0 +1,149 @@
+// The machine the game runs on: what the PC's BIOS, DOS and run time gave the
+// original program. The game talks to the outside world only through this
+// interface; a backend (real terminal, virtual test machine) implements it.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace tw {
+
+// One cell of display memory: a code-page-437 character and its attribute.
+struct Cell {
+    uint8_t ch = ' ';
+    uint8_t attr = 0x07;
+    bool operator==(const Cell&) const = default;
+};
+
+constexpr int ScreenRowCount = 25;
+constexpr int ScreenColCount = 80;
+constexpr int CellsPerPage = ScreenRowCount * ScreenColCount;
+constexpr int PageCount = 4;  // pages 0..3; page 0 is the one on display
+
+using Page = std::array<Cell, CellsPerPage>;
+
+// Cursor shape word as the BIOS keeps it: high byte start line (bit 5 hides
+// the cursor), low byte end line.
+constexpr uint16_t CursorHidden = 0x2000;
+
+// Result of reading a whole file.
+enum class FileStatus { Ok, CannotOpen, ReadError };
+
+struct Date {
+    int year = 1990, month = 1, day = 1;
+};
+
+class Platform {
+public:
+    virtual ~Platform() = default;
+
+    // ---- Display memory and adapter -------------------------------------
+    // Display memory is plain memory, the same for every backend; page 0 is
+    // what the user sees.
+    Page& Cells(int page) { return pages_[static_cast<size_t>(page & 3)]; }
+    const Page& Cells(int page) const { return pages_[static_cast<size_t>(page & 3)]; }
+    // 1 = monochrome adapter, 2 = colour adapter.
+    virtual int DisplayType() const = 0;
+
+    // ---- BIOS cursor and border -----------------------------------------
+    void SetCursorPos(int row, int col) { cursorRow_ = row; cursorCol_ = col; }  // 1-based
+    void SetCursorShape(uint16_t shape) { cursorShape_ = shape; }
+    uint16_t CursorShape() const { return cursorShape_; }
+    int CursorRow() const { return cursorRow_; }
+    int CursorCol() const { return cursorCol_; }
+    // The shape the cursor had when the program started (an underline).
+    uint16_t InitialCursorShape() const { return 0x0607; }
+    virtual void SetBorder(int colour) { border_ = colour; }
+    int Border() const { return border_; }
+
+    // ---- Keyboard BIOS ---------------------------------------------------
+    // Like the BIOS buffer: a character key reads as its code; an extended key
+    // reads as 0, then its scan code. At most 15 keys wait; more are dropped.
+    virtual bool KeyWaiting() = 0;
+    virtual uint8_t ReadKey() = 0;  // only called when KeyWaiting()
+
+    // ---- Mouse driver (driver units: 8 per text cell) ----------------------
+    virtual bool MouseReset() = 0;  // true when a mouse is there
+    virtual void MouseStatus(int& buttons, int& x, int& y) = 0;
+    virtual void MouseShow() {}
+    virtual void MouseHide() {}
+    virtual void MouseWindow(int xMin, int xMax, int yMin, int yMax) { (void)xMin; (void)xMax; (void)yMin; (void)yMax; }
+    virtual void MouseMoveTo(int x, int y) { (void)x; (void)y; }
+
+    // ---- Speaker ---------------------------------------------------------
+    virtual void Tone(int hz) = 0;
+    virtual void Silence() = 0;
+
+    // ---- Clock -----------------------------------------------------------
+    // Delay shows what changed on page 0, then lets ms milliseconds pass.
+    virtual void Delay(int ms) = 0;
+    virtual int64_t NowMs() = 0;
+    // Called by waits that found nothing to do: shows the screen and blocks
+    // until input may have arrived (a few ms at most on a real terminal).
+    virtual void Idle() = 0;
+
+    // ---- Run-time random numbers ------------------------------------------
+    virtual void Randomize() = 0;        // seed from the clock
+    virtual int Random(int n) = 0;       // 0..n-1 (0 when n <= 0)
+
+    // ---- DOS services ----------------------------------------------------
+    virtual Date Today() = 0;
+    virtual std::string CurrentDirectory();
+    virtual FileStatus ReadWholeFile(const std::string& name, bool needWrite,
+                                     std::vector<uint8_t>& out, int& error);
+    // Replaces the file in one step (new file beside it, flushed, renamed
+    // over it). Returns 0, or an operating-system error code.
+    virtual int ReplaceFile(const std::string& name, const std::vector<uint8_t>& data);
+
+    // ---- Console (the run time's CRT text output and line input) -----------
+    // Written into page 0 with its own cursor, line ends and scrolling.
+    void ConsoleSetColour(uint8_t attr) { consoleAttr_ = attr; }
+    void ConsoleClear();
+    void ConsoleWrite(const std::string& cp437);
+    void ConsoleWriteLine(const std::string& cp437);
+    // Echoes typed characters, Backspace corrects, Enter ends; keeps at most
+    // maxLen characters.
+    std::string ConsoleReadLine(size_t maxLen);
+
+    // ---- Program exit ----------------------------------------------------
+    // Restores the terminal and ends the program with the code.
+    [[noreturn]] virtual void Exit(int code) = 0;
+    // A run-time error: restores the terminal, prints the report, exits.
+    [[noreturn]] virtual void Fail(int code, const std::string& report) = 0;
+
+    // The game's way out when the user or the system asks the program to end
+    // (Ctrl-C, SIGTERM, SIGHUP, SIGQUIT). The backend calls it from the game's
+    // own thread at the next wait; it should save what must be saved and then
+    // return, after which the backend restores the terminal and ends the
+    // program by the same signal.
+    void SetQuitHandler(std::function<void(int signal)> handler) { quitHandler_ = std::move(handler); }
+
+protected:
+    void RunQuitHandler(int signal) {
+        if (quitHandler_) {
+            auto handler = std::move(quitHandler_);
+            quitHandler_ = nullptr;  // a second signal while saving ends at once
+            handler(signal);
+        }
+    }
+
+private:
+    void ConsoleScroll();
+
+    std::array<Page, PageCount> pages_{};
+    int cursorRow_ = 1, cursorCol_ = 1;
+    uint16_t cursorShape_ = 0x0607;
+    int border_ = 0;
+    uint8_t consoleAttr_ = 0x07;
+    int consoleRow_ = 1, consoleCol_ = 1;
+    std::function<void(int)> quitHandler_;
+};
+
+// The platform the program runs on, installed once at start-up.
+Platform& Machine();
+void InstallPlatform(Platform* platform);
+
+}  // namespace tw
