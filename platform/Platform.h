@@ -90,6 +90,9 @@ public:
     virtual int Random(int n) = 0;       // 0..n-1 (0 when n <= 0)
 
     // ---- DOS services ----------------------------------------------------
+    // The program's command-line arguments, without the program's name.
+    void SetArguments(std::vector<std::string> args) { arguments_ = std::move(args); }
+    const std::vector<std::string>& Arguments() const { return arguments_; }
     virtual Date Today() = 0;
     virtual std::string CurrentDirectory();
     virtual FileStatus ReadWholeFile(const std::string& name, bool needWrite,
@@ -140,6 +143,7 @@ private:
     uint8_t consoleAttr_ = 0x07;
     int consoleRow_ = 1, consoleCol_ = 1;
     std::function<void(int)> quitHandler_;
+    std::vector<std::string> arguments_;
 };
 
 // The platform the program runs on, installed once at start-up.

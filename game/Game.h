@@ -1,0 +1,26 @@
+// Game flow: the main loop, the start-up switches and option commands, and
+// the entry of player names.
+#pragma once
+
+#include "game/GameState.h"
+
+#include <string_view>
+
+namespace tw {
+
+// ---- Main loop and game state ------------------------------------------------
+[[noreturn]] void RunProgram();
+void InitSession();
+void ResetGame();
+void PlayRound(int top, int left);
+
+// ---- Start-up switches and option commands ---------------------------------------
+void ReadSwitches();
+void DispatchCommand();
+void AskExit();
+void AskOption(bool& option, std::string_view question);
+
+// ---- Player names entry ------------------------------------------------------
+void EnterPlayerNames();
+
+}  // namespace tw

@@ -1,0 +1,7 @@
+#include "game/GameState.h"
+
+namespace tw {
+
+GameState G;
+
+}  // namespace tw

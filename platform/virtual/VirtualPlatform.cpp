@@ -1,0 +1,196 @@
+#include "platform/virtual/VirtualPlatform.h"
+
+#include "platform/Cp437.h"
+
+#include <algorithm>
+
+namespace tw {
+
+VirtualPlatform::VirtualPlatform() = default;
+
+// ---- Script --------------------------------------------------------------
+
+void VirtualPlatform::Key(uint8_t code, int64_t at) { events_.push_back({Event::KeyByte, at, code}); }
+
+void VirtualPlatform::Extended(uint8_t scan, int64_t at) { events_.push_back({Event::ExtendedKey, at, scan}); }
+
+void VirtualPlatform::GameKey(uint8_t keyCode, int64_t at) {
+    if (keyCode >= 128 && keyCode != 0)
+        Extended(static_cast<uint8_t>(keyCode - 128), at);
+    else
+        Key(keyCode, at);
+}
+
+void VirtualPlatform::Type(const std::string& text, int64_t at) {
+    for (unsigned char ch : text) Key(ch, at);
+}
+
+void VirtualPlatform::Press(int row, int col, int buttons, int64_t at) {
+    events_.push_back({Event::MousePress, at, row, col, buttons});
+}
+
+void VirtualPlatform::Release(int64_t at) { events_.push_back({Event::MouseRelease, at}); }
+
+void VirtualPlatform::Click(int row, int col, int buttons) {
+    Press(row, col, buttons);
+    Release();
+}
+
+void VirtualPlatform::TypeAhead(uint8_t keyCode) {
+    Deliver(keyCode >= 128 ? Event{Event::ExtendedKey, 0, keyCode - 128} : Event{Event::KeyByte, 0, keyCode});
+}
+
+void VirtualPlatform::ScriptRandom(std::initializer_list<int> values) {
+    scriptedRandom_.insert(scriptedRandom_.end(), values.begin(), values.end());
+}
+
+void VirtualPlatform::Deliver(const Event& e) {
+    switch (e.kind) {
+    case Event::KeyByte:
+    case Event::ExtendedKey:
+        if (keyBuffer_.size() >= 15) return;  // a full BIOS buffer drops the key
+        keyBuffer_.push_back({e.kind == Event::ExtendedKey, static_cast<uint8_t>(e.a)});
+        break;
+    case Event::MousePress:
+        buttons_ = e.c;
+        mouseX_ = std::clamp((e.b - 1) * 8, xMin_, xMax_);
+        mouseY_ = std::clamp((e.a - 1) * 8, yMin_, yMax_);
+        break;
+    case Event::MouseRelease:
+        buttons_ = 0;
+        break;
+    }
+}
+
+void VirtualPlatform::DeliverDue() {
+    // Timed events are delivered in order once their time has come; an
+    // untimed event at the head of the queue waits for the program to wait.
+    while (!events_.empty() && events_.front().at != WhenWaiting && events_.front().at <= now_) {
+        Event e = events_.front();
+        events_.pop_front();
+        Deliver(e);
+    }
+}
+
+void VirtualPlatform::Tick() {
+    if (OnTick) OnTick();
+}
+
+// ---- Keyboard and mouse ------------------------------------------------------
+
+bool VirtualPlatform::KeyWaiting() { return pendingScan_ >= 0 || !keyBuffer_.empty(); }
+
+uint8_t VirtualPlatform::ReadKey() {
+    if (pendingScan_ >= 0) {  // the second half of an extended key
+        auto scan = static_cast<uint8_t>(pendingScan_);
+        pendingScan_ = -1;
+        return scan;
+    }
+    if (keyBuffer_.empty()) return 0;
+    BufferedKey k = keyBuffer_.front();
+    keyBuffer_.pop_front();
+    if (!k.extended) return k.code;
+    pendingScan_ = k.code;
+    return 0;
+}
+
+void VirtualPlatform::MouseStatus(int& buttons, int& x, int& y) {
+    buttons = buttons_;
+    x = mouseX_;
+    y = mouseY_;
+}
+
+void VirtualPlatform::MouseWindow(int xMin, int xMax, int yMin, int yMax) {
+    xMin_ = xMin;
+    xMax_ = xMax;
+    yMin_ = yMin;
+    yMax_ = yMax;
+}
+
+void VirtualPlatform::MouseMoveTo(int x, int y) {
+    mouseX_ = std::clamp(x, xMin_, xMax_);
+    mouseY_ = std::clamp(y, yMin_, yMax_);
+}
+
+// ---- Speaker and clock ---------------------------------------------------------
+
+void VirtualPlatform::Tone(int hz) {
+    Silence();
+    tones.push_back({now_, hz, -1});
+}
+
+void VirtualPlatform::Silence() {
+    if (!tones.empty() && tones.back().lengthMs < 0) tones.back().lengthMs = now_ - tones.back().startMs;
+}
+
+void VirtualPlatform::Delay(int ms) {
+    if (ms > 0) {
+        now_ += ms;
+        delayTotalMs += ms;
+    }
+    DeliverDue();
+    Tick();
+}
+
+void VirtualPlatform::Idle() {
+    ++idleCount;
+    Tick();
+    if (events_.empty()) throw ScriptExhausted("the program waits for input, but the script has nothing left");
+    Event e = events_.front();
+    events_.pop_front();
+    if (e.at != WhenWaiting && e.at > now_) now_ = e.at;  // time passes until the event
+    Deliver(e);
+    DeliverDue();
+}
+
+int VirtualPlatform::Random(int n) {
+    if (n <= 0) return 0;
+    if (!scriptedRandom_.empty()) {
+        int v = scriptedRandom_.front();
+        scriptedRandom_.pop_front();
+        if (v < 0 || v >= n) throw std::logic_error("scripted random value out of range");
+        return v;
+    }
+    return std::uniform_int_distribution<int>(0, n - 1)(rng_);
+}
+
+int VirtualPlatform::ReplaceFile(const std::string& name, const std::vector<uint8_t>& data) {
+    if (replaceFileError != 0) return replaceFileError;
+    return Platform::ReplaceFile(name, data);
+}
+
+void VirtualPlatform::Exit(int code) {
+    Silence();
+    throw ProgramExit{code, ""};
+}
+
+void VirtualPlatform::Fail(int code, const std::string& report) {
+    Silence();
+    throw ProgramExit{code, report};
+}
+
+// ---- Reading the screen -----------------------------------------------------------
+
+uint8_t VirtualPlatform::CharAt(int row, int col, int page) const {
+    return Cells(page)[static_cast<size_t>((row - 1) * ScreenColCount + col - 1)].ch;
+}
+
+uint8_t VirtualPlatform::AttrAt(int row, int col, int page) const {
+    return Cells(page)[static_cast<size_t>((row - 1) * ScreenColCount + col - 1)].attr;
+}
+
+std::string VirtualPlatform::TextAt(int row, int col, int length, int page) const {
+    std::string cp437;
+    for (int c = col; c < col + length && c <= ScreenColCount; ++c) cp437 += static_cast<char>(CharAt(row, c, page));
+    return Cp437ToUtf8(cp437);
+}
+
+std::string VirtualPlatform::RowText(int row, int page) const { return TextAt(row, 1, ScreenColCount, page); }
+
+std::string VirtualPlatform::ScreenText(int page) const {
+    std::string all;
+    for (int r = 1; r <= ScreenRowCount; ++r) all += RowText(r, page) + "\n";
+    return all;
+}
+
+}  // namespace tw

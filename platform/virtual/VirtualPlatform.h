@@ -1,0 +1,127 @@
+// A machine for tests: no terminal, a virtual clock, scripted keys, mouse
+// presses and random values, a settable date and a log of tones.
+//
+// Scripted input is a queue of events. An event without a time is delivered
+// when the program waits for input (Idle); a timed event is delivered when
+// the virtual clock reaches its time. When the program waits and the script
+// has nothing left to give, the run ends with ScriptExhausted, so a test that
+// forgot an answer fails loudly instead of hanging.
+#pragma once
+
+#include "platform/Platform.h"
+
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <random>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace tw {
+
+// Thrown by Exit and Fail.
+struct ProgramExit {
+    int code;
+    std::string report;
+};
+
+struct ScriptExhausted : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
+struct ToneRecord {
+    int64_t startMs;
+    int hz;
+    int64_t lengthMs;  // -1 while still sounding
+};
+
+class VirtualPlatform : public Platform {
+public:
+    static constexpr int64_t WhenWaiting = -1;
+
+    VirtualPlatform();
+
+    // ---- Script ----------------------------------------------------------
+    void Key(uint8_t code, int64_t at = WhenWaiting);  // a character key
+    void Extended(uint8_t scan, int64_t at = WhenWaiting);  // 0 + scan code
+    // A game key code (character, or scan + 128 for extended keys).
+    void GameKey(uint8_t keyCode, int64_t at = WhenWaiting);
+    void Type(const std::string& text, int64_t at = WhenWaiting);  // each character a key
+    void Press(int row, int col, int buttons = 1, int64_t at = WhenWaiting);
+    void Release(int64_t at = WhenWaiting);
+    void Click(int row, int col, int buttons = 1);  // press, then release
+    // A key already in the keyboard buffer, as if typed ahead.
+    void TypeAhead(uint8_t keyCode);
+    // The next Random calls return these values first (each must be < n).
+    void ScriptRandom(std::initializer_list<int> values);
+    void Seed(uint32_t seed) { rng_.seed(seed); }
+    bool ScriptDone() const { return events_.empty(); }
+    // Called on every Delay and Idle; a test may throw from it to stop a run.
+    std::function<void()> OnTick;
+
+    // ---- Settings ---------------------------------------------------------
+    int displayType = 2;
+    bool mousePresent = true;
+    Date today{2026, 12, 22};
+    int replaceFileError = 0;  // when not 0, ReplaceFile fails with it
+
+    // ---- Observations -------------------------------------------------------
+    std::vector<ToneRecord> tones;
+    int64_t delayTotalMs = 0;
+    int idleCount = 0;
+    // Row text of a page as UTF-8; a cell's character and attribute.
+    std::string RowText(int row, int page = 0) const;
+    std::string TextAt(int row, int col, int length, int page = 0) const;  // UTF-8
+    uint8_t CharAt(int row, int col, int page = 0) const;
+    uint8_t AttrAt(int row, int col, int page = 0) const;
+    std::string ScreenText(int page = 0) const;  // all 25 rows, one line each
+
+    // ---- Platform ---------------------------------------------------------
+    int DisplayType() const override { return displayType; }
+    bool KeyWaiting() override;
+    uint8_t ReadKey() override;
+    bool MouseReset() override { return mousePresent; }
+    void MouseStatus(int& buttons, int& x, int& y) override;
+    void MouseWindow(int xMin, int xMax, int yMin, int yMax) override;
+    void MouseMoveTo(int x, int y) override;
+    void Tone(int hz) override;
+    void Silence() override;
+    void Delay(int ms) override;
+    int64_t NowMs() override { return now_; }
+    void Idle() override;
+    void Randomize() override {}
+    int Random(int n) override;
+    Date Today() override { return today; }
+    int ReplaceFile(const std::string& name, const std::vector<uint8_t>& data) override;
+    [[noreturn]] void Exit(int code) override;
+    [[noreturn]] void Fail(int code, const std::string& report) override;
+
+    // Signals, as the terminal would deliver them at the next wait.
+    void Quit(int signal) { RunQuitHandler(signal); }
+
+private:
+    struct Event {
+        enum Kind { KeyByte, ExtendedKey, MousePress, MouseRelease } kind;
+        int64_t at;
+        int a = 0, b = 0, c = 0;
+    };
+    void Deliver(const Event& e);
+    void DeliverDue();
+    void Tick();
+
+    std::deque<Event> events_;
+    struct BufferedKey {
+        bool extended;
+        uint8_t code;  // character, or scan code of an extended key
+    };
+    std::deque<BufferedKey> keyBuffer_;
+    int pendingScan_ = -1;
+    int buttons_ = 0, mouseX_ = 0, mouseY_ = 0;
+    int xMin_ = 0, xMax_ = 639, yMin_ = 0, yMax_ = 199;
+    int64_t now_ = 0;
+    std::mt19937 rng_{12345};
+    std::deque<int> scriptedRandom_;
+};
+
+}  // namespace tw
