@@ -141,10 +141,15 @@ FileStatus Platform::ReadWholeFile(const std::string& name, bool needWrite, std:
         return FileStatus::CannotOpen;
     }
     struct stat st {};
-    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        error = fstat(fd, &st) != 0 ? errno : EISDIR;
+    if (fstat(fd, &st) != 0) {
+        error = errno;
         close(fd);
         return FileStatus::ReadError;
+    }
+    if (!S_ISREG(st.st_mode)) {  // a folder or device by that name is no score file
+        close(fd);
+        error = S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
+        return FileStatus::CannotOpen;
     }
     uint8_t buf[4096];
     for (;;) {
@@ -199,6 +204,9 @@ int Platform::ReplaceFile(const std::string& name, const std::vector<uint8_t>& d
         fd = open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
     }
     if (fd < 0) return errno;
+    // The new file keeps the permissions the old one had.
+    struct stat old {};
+    if (stat(name.c_str(), &old) == 0) fchmod(fd, old.st_mode & 07777);
     int err = WriteAll(fd, data);
     if (err == 0 && fsync(fd) != 0) err = errno;
     if (close(fd) != 0 && err == 0) err = errno;
