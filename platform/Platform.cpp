@@ -135,7 +135,7 @@ FileStatus Platform::ReadWholeFile(const std::string& name, bool needWrite, std:
                                    int& error) {
     out.clear();
     error = 0;
-    int fd = open(name.c_str(), (needWrite ? O_RDWR : O_RDONLY) | O_CLOEXEC | O_NOCTTY);
+    int fd = open(name.c_str(), (needWrite ? O_RDWR : O_RDONLY) | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
     if (fd < 0) {
         error = errno;
         return FileStatus::CannotOpen;

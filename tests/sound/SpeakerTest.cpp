@@ -8,6 +8,7 @@
 
 #include <chrono>
 #include <memory>
+#include <thread>
 
 namespace tw {
 namespace {
@@ -15,8 +16,9 @@ namespace {
 using Clock = std::chrono::steady_clock;
 using Ms = std::chrono::duration<double, std::milli>;
 
-// One frame of the game: no call may hold it up longer.
-constexpr double kFrameMs = 16.0;
+// Tone and Silence are meant to cost next to nothing; this leaves room for a
+// loaded machine yet is shorter than opening even a missing device.
+constexpr double kCallMs = 5.0;
 // Opening gives up quickly on a missing device; this only catches a hang.
 constexpr double kShutdownMs = 2000.0;
 
@@ -42,6 +44,8 @@ TEST(SoundSpeaker, TouchesNoDeviceBeforeTheFirstToneAndLetsGoAfter) {
     auto speaker = Speaker::Create();
     speaker->Silence();
     speaker->Tone(0);
+    // Long enough for a device to be opened in the background, were one asked for.
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
     EXPECT_EQ(deviceCount(), kNotInitialised);
 
     speaker->Tone(440);
@@ -50,22 +54,23 @@ TEST(SoundSpeaker, TouchesNoDeviceBeforeTheFirstToneAndLetsGoAfter) {
     EXPECT_EQ(deviceCount(), kNotInitialised);
 }
 
-TEST(SoundSpeaker, CallsReturnWithinAFrameWhileTheDeviceOpens) {
+TEST(SoundSpeaker, CallsReturnAtOnceWhileTheDeviceOpens) {
     auto speaker = Speaker::Create();
     double slowest = 0.0;
     const auto until = Clock::now() + std::chrono::milliseconds(250);
     for (int hz = 200; Clock::now() < until; hz = hz % 2000 + 37) {
         slowest = std::max(slowest, MsTaken([&] { speaker->Tone(hz); }));
         slowest = std::max(slowest, MsTaken([&] { speaker->Silence(); }));
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));  // a game frame, shortened
     }
-    EXPECT_LT(slowest, kFrameMs);
+    EXPECT_LT(slowest, kCallMs);
     EXPECT_LT(MsTaken([&] { speaker.reset(); }), kShutdownMs);
 }
 
 TEST(SoundSpeaker, DestroyedWhileStillOpening) {
     for (int round = 0; round < 5; ++round) {
         auto speaker = Speaker::Create();
-        EXPECT_LT(MsTaken([&] { speaker->Tone(880); }), kFrameMs);
+        EXPECT_LT(MsTaken([&] { speaker->Tone(880); }), kCallMs);
         EXPECT_LT(MsTaken([&] { speaker.reset(); }), kShutdownMs) << "round " << round;
     }
 }
