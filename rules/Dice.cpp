@@ -1,0 +1,111 @@
+// The dice roll: the old dice slide out, two new ones tumble in from the
+// screen edges with rattling clicks, and the result dice land in the middle.
+#include "platform/Cp437.h"
+#include "rules/Rules.h"
+#include "tui/Tui.h"
+
+namespace tw {
+
+const DiceSet PipFaces = {{
+    {"", "", ""},
+    {"███████"_cp, "███▀███"_cp, "███████"_cp},
+    {"█▀█████"_cp, "███████"_cp, "█████▀█"_cp},
+    {"█▀█████"_cp, "███▀███"_cp, "█████▀█"_cp},
+    {"█▀███▀█"_cp, "███████"_cp, "█▀███▀█"_cp},
+    {"█▀███▀█"_cp, "███▀███"_cp, "█▀███▀█"_cp},
+    {"█▀███▀█"_cp, "█▀███▀█"_cp, "█▀███▀█"_cp},
+}};
+
+const DiceSet NumeralFaces = {{
+    {"", "", ""},
+    {"██▀▀███"_cp, "███ ███"_cp, "██▀ ▀██"_cp},
+    {"█▀▀▀▀▀█"_cp, "██▀▀▀ █"_cp, "█ ▀▀▀▀█"_cp},
+    {"█▀▀▀▀▀█"_cp, "███▀▀ █"_cp, "█▀▀▀▀ █"_cp},
+    {"█▀██▀██"_cp, "█ ▀▀ ▀█"_cp, "████ ██"_cp},
+    {"█▀▀▀▀▀█"_cp, "█ ▀▀▀▀█"_cp, "█▀▀▀▀ █"_cp},
+    {"█▀▀▀▀▀█"_cp, "█ ▀▀▀▀█"_cp, "█ ▀▀▀ █"_cp},
+}};
+
+namespace {
+
+constexpr uint8_t UpperHalf = 223;  // ▀
+constexpr int SavedRows = 4, SavedCols = 9;
+
+void Pace(int ms) {
+    if (!G.Options.FastMode) Machine().Delay(ms);
+}
+
+void Rattle() {
+    if (G.Options.SoundOn) RattleTone();
+}
+
+// The dice of the last roll, carried to the screen edges.
+void SlideOut(int m) {
+    std::array<Cell, SavedRows * SavedCols> left{}, right{};
+    SaveRect(m, 32, SavedRows, SavedCols, left);
+    SaveRect(m, 40, SavedRows, SavedCols, right);
+    for (int x = 32; x >= 1; --x) {
+        RestoreRect(m, x, SavedRows, SavedCols, left);
+        RestoreRect(m, 73 - x, SavedRows, SavedCols, right);
+        Machine().Delay(10);
+    }
+}
+
+void TumbleIn(int m, int dieAttr, int edgeAttr, int shadowAttr) {
+    for (int s = 1; s <= 16; ++s) {
+        DrawDie(m, 2 * s, Machine().Random(6) + 1, dieAttr, edgeAttr, shadowAttr);
+        DrawDie(m, 73 - 2 * s, Machine().Random(6) + 1, dieAttr, edgeAttr, shadowAttr);
+        Rattle();
+        if (s == 1)
+            FillRect(m, 1, 4, 1, G.BackdropColour, ' ');
+        else
+            FillRect(m, 2 * s - 2, 4, 2, G.BackdropColour, ' ');
+        FillRect(m, 80 - 2 * s, 4, 3, G.BackdropColour, ' ');
+        Machine().Delay(40);
+    }
+}
+
+}  // namespace
+
+void DrawDie(int row, int col, int face, int dieAttr, int edgeAttr, int shadowAttr) {
+    const DieFace& picture = G.DiceFaces[static_cast<size_t>(face)];
+    for (int i = 1; i <= 3; ++i) WriteAt(row + i - 1, col, dieAttr & 0xFF, picture[static_cast<size_t>(i - 1)]);
+    if (!G.Options.MonoScheme) {
+        WriteAt(row, col + 7, ColourOf(0, G.BackdropBg), "▀"_cp);
+        FillRect(row + 1, col + 7, 3, 1, shadowAttr & 0xFF, ' ');
+    }
+    WriteAt(row + 3, col, edgeAttr & 0xFF, "▀"_cp);
+    FillRect(row + 3, col + 1, 1, 6, shadowAttr & 0xFF, UpperHalf);
+}
+
+void RattleTone() {
+    Machine().Tone(131 + Machine().Random(1600));
+    Pace(20);
+    Machine().Silence();
+}
+
+void RollDice() {
+    const int m = G.MessageRow;
+    const int top = G.BoardTop;
+    if (G.Options.DemoMode)
+        WriteCentred(top + 12, 1, 80, G.ShadowColour, "(Demonstration Mode)");
+    else
+        FillRect(top + 12, 25, 1, 30, G.ShadowColour, ' ');
+    G.Dice[1] = 0;
+    G.Dice[2] = 0;
+    const int shadow = Screen.MaxPage > 0 ? ColourOf(0, 15) : ColourOf(G.BackdropBg, 15);
+    const int die = ColourOf(G.Seats[static_cast<size_t>(G.CurPlayer)].Colour - 8, 15);
+    const int edge = ColourOf(G.BackdropBg, 15);
+    ClearLegend();
+    if (!G.Options.FastMode) {
+        SlideOut(m);
+        TumbleIn(m, die, edge, shadow);
+    }
+    for (int i = 1; i <= 2; ++i) {
+        G.Dice[static_cast<size_t>(i)] = Machine().Random(6) + 1;
+        DrawDie(m, 9 * i + 23, G.Dice[static_cast<size_t>(i)], die, edge, ColourOf(0, 15));
+        Rattle();
+    }
+}
+
+}  // namespace tw
