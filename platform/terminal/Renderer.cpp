@@ -1,0 +1,122 @@
+#include "platform/terminal/Renderer.h"
+
+#include "platform/Cp437.h"
+
+#include <string_view>
+
+namespace tw {
+
+namespace {
+
+// ASCII look-alikes of codes 128..255 (letters lose their accents, lines
+// become | - = +, blocks #).
+constexpr std::string_view AsciiHigh =
+    "CueaaaaceeeiiiAAEaAooouuyOUcLYPfaiounNao?--24!<>"
+    "###|++++++|+++++++++-++++++++=+++++++++++++#####"
+    "aBGpSsutFOOd8fen=+><()/~o..vn2# ";
+// ... and of the symbols in 0..31, and 127.
+constexpr std::string_view AsciiLow = " oov****#o#mfdd*><|!PS_|^v><L-^v";
+static_assert(AsciiHigh.size() == 128 && AsciiLow.size() == 32);
+
+std::string Number(int n) { return std::to_string(n); }
+
+}  // namespace
+
+std::string GlyphText(uint8_t code, bool utf8) {
+    std::string out;
+    if (utf8) return AppendUtf8(out, Cp437Glyph[code]);
+    if (code < 32) return std::string(1, AsciiLow[code]);
+    if (code == 127) return "^";
+    if (code > 127) return std::string(1, AsciiHigh[code - 128]);
+    return std::string(1, static_cast<char>(code));
+}
+
+Cell ShownCell(const Cell& cell, bool blinkOn) {
+    if (!blinkOn && (cell.attr & 0x80)) return Cell{' ', cell.attr};
+    return cell;
+}
+
+void Renderer::Configure(const RenderSettings& settings) {
+    settings_ = settings;
+    valid_ = false;
+}
+
+std::string Renderer::Render(const Page& page, bool blinkOn) {
+    std::string out;
+    if (!valid_) {
+        out += "\x1b[0m\x1b[2J";
+        ForgetCursorAndStyle();
+    }
+    for (int row = 0; row < ScreenRowCount; ++row) {
+        for (int col = 0; col < ScreenColCount; ++col) {
+            auto i = static_cast<size_t>(row * ScreenColCount + col);
+            Cell shown = ShownCell(page[i], blinkOn);
+            if (valid_ && shown == front_[i]) continue;
+            MoveTo(out, row, col, page, blinkOn);
+            Put(out, shown, row, col);
+            front_[i] = shown;
+        }
+    }
+    valid_ = true;
+    return out;
+}
+
+// Chooses the shortest way there: absolute, relative, or (on the same row)
+// writing the unchanged cells in between again when they share the current
+// colours.
+void Renderer::MoveTo(std::string& out, int row, int col, const Page& page, bool blinkOn) {
+    int tr = settings_.top + row, tc = settings_.left + col;
+    if (cursorKnown_ && cursorRow_ == tr && cursorCol_ == tc) return;
+    std::string best = "\x1b[" + Number(tr + 1) + (tc == 0 ? "" : ";" + Number(tc + 1)) + "H";
+    if (cursorKnown_) {
+        std::string rel;
+        int dr = tr - cursorRow_, dc = tc - cursorCol_;
+        if (dr > 0) rel = dr <= 3 ? std::string(static_cast<size_t>(dr), '\n') : "\x1b[" + Number(dr) + "B";
+        if (dr < 0) rel = "\x1b[" + (dr == -1 ? "" : Number(-dr)) + "A";
+        if (tc == 0 && dc != 0) {
+            rel += '\r';
+        } else if (dc > 0) {
+            rel += "\x1b[" + (dc == 1 ? "" : Number(dc)) + "C";
+        } else if (dc < 0) {
+            rel += dc >= -3 ? std::string(static_cast<size_t>(-dc), '\b') : "\x1b[" + Number(-dc) + "D";
+        }
+        if (rel.size() < best.size()) best = rel;
+        if (dr == 0 && dc > 0 && styleKnown_) {
+            std::string again;
+            int fromCol = cursorCol_ - settings_.left;
+            for (int c = fromCol; c < col && again.size() < best.size(); ++c) {
+                Cell shown = ShownCell(page[static_cast<size_t>(row * ScreenColCount + c)], blinkOn);
+                Style s = StyleOf(shown.attr, settings_.mode);
+                if (!(s == style_)) {
+                    again = best;  // not possible without a colour change
+                    break;
+                }
+                again += GlyphText(s.hidden ? ' ' : shown.ch, settings_.utf8);
+            }
+            if (again.size() < best.size()) best = again;
+        }
+    }
+    out += best;
+    cursorKnown_ = true;
+    cursorRow_ = tr;
+    cursorCol_ = tc;
+}
+
+void Renderer::Put(std::string& out, const Cell& cell, int row, int col) {
+    (void)row;
+    Style s = StyleOf(cell.attr, settings_.mode);
+    out += SgrChange(style_, styleKnown_, s, settings_.mode);
+    style_ = s;
+    styleKnown_ = true;
+    out += GlyphText(s.hidden ? ' ' : cell.ch, settings_.utf8);
+    // With autowrap off the cursor stays put in the last column; elsewhere it
+    // moves on by one.
+    int tc = settings_.left + col;
+    if (tc + 1 < settings_.termCols) {
+        cursorCol_ = tc + 1;
+    } else {
+        cursorKnown_ = false;
+    }
+}
+
+}  // namespace tw

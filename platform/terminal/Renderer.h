@@ -1,0 +1,68 @@
+// The presenter's drawing half: turns page 0 into the bytes that bring the
+// terminal's picture up to date. A pure function of the cells and what was
+// sent before, so it can be tested without a terminal.
+#pragma once
+
+#include "platform/Platform.h"
+#include "platform/terminal/Colours.h"
+
+#include <string>
+
+namespace tw {
+
+struct RenderSettings {
+    ColourMode mode = ColourMode::TrueColour;
+    bool utf8 = true;           // glyphs as UTF-8, else ASCII look-alikes
+    int top = 0, left = 0;      // 0-based terminal cell of the page's corner
+    int termCols = 80;          // the terminal's width, for the last column
+};
+
+// The text a CP437 code is shown as: its glyph in UTF-8, or an ASCII
+// look-alike. Never a control character.
+std::string GlyphText(uint8_t code, bool utf8);
+
+class Renderer {
+public:
+    explicit Renderer(const RenderSettings& settings = {}) : settings_(settings) {}
+
+    // New settings (a resize, another colour mode): the next Render draws
+    // everything.
+    void Configure(const RenderSettings& settings);
+    const RenderSettings& Settings() const { return settings_; }
+
+    // Forget what the terminal shows: the next Render clears it and draws
+    // every cell.
+    void Invalidate() { valid_ = false; }
+
+    // The bytes that make the terminal show `page`; blinking cells show as
+    // blanks while blinkOn is false. Leaves the cursor wherever the last
+    // cell was drawn: the caller places it after.
+    std::string Render(const Page& page, bool blinkOn);
+
+    // After bytes of its own (a notice, the cursor placement) the caller
+    // tells the renderer that cursor and colours are no longer known.
+    void ForgetCursorAndStyle() { cursorKnown_ = false; styleKnown_ = false; }
+    // The caller put the cursor at this 0-based terminal cell.
+    void CursorPlaced(int row, int col) {
+        cursorKnown_ = true;
+        cursorRow_ = row;
+        cursorCol_ = col;
+    }
+
+private:
+    void MoveTo(std::string& out, int row, int col, const Page& shown, bool blinkOn);
+    void Put(std::string& out, const Cell& cell, int row, int col);
+
+    RenderSettings settings_;
+    Page front_{};  // what the terminal shows (blink already applied)
+    bool valid_ = false;
+    bool cursorKnown_ = false;
+    int cursorRow_ = 0, cursorCol_ = 0;  // 0-based terminal cell
+    bool styleKnown_ = false;
+    Style style_{};
+};
+
+// The cell as it looks in the current blink phase.
+Cell ShownCell(const Cell& cell, bool blinkOn);
+
+}  // namespace tw

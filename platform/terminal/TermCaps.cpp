@@ -1,0 +1,72 @@
+#include "platform/terminal/TermCaps.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <langinfo.h>
+#include <term.h>
+
+namespace tw {
+
+namespace {
+
+bool Set(const char* v) { return v != nullptr && *v != '\0'; }
+
+bool Contains(std::string_view s, std::string_view part) { return s.find(part) != std::string_view::npos; }
+
+// Colour count of well-known terminals missing from the database.
+int ColoursByName(std::string_view term) {
+    if (Contains(term, "256color") || Contains(term, "direct")) return 256;
+    if (Contains(term, "16color")) return 16;
+    for (std::string_view family : {"xterm", "rxvt", "screen", "tmux", "linux", "vt220", "ansi", "cygwin", "putty",
+                                    "kitty", "alacritty", "foot", "wezterm", "konsole", "gnome", "vte"}) {
+        if (term.substr(0, family.size()) == family) return 8;
+    }
+    return 0;
+}
+
+struct KeyCapability {
+    const char* name;
+    uint8_t scan;
+};
+
+constexpr KeyCapability KeyCapabilities[] = {
+    {"kcuu1", 72}, {"kcud1", 80}, {"kcub1", 75}, {"kcuf1", 77}, {"khome", 71}, {"kend", 79},
+    {"kpp", 73},   {"knp", 81},   {"kich1", 82}, {"kdch1", 83}, {"kcbt", 15},  {"kf1", 59},
+    {"kf2", 60},   {"kf3", 61},   {"kf4", 62},   {"kf5", 63},   {"kf6", 64},   {"kf7", 65},
+    {"kf8", 66},   {"kf9", 67},   {"kf10", 68},  {"kLFT5", 115}, {"kRIT5", 116},
+};
+
+}  // namespace
+
+ColourMode ChooseColourMode(const char* colorterm, const char* noColor, int databaseColours, std::string_view term) {
+    if (Set(noColor)) return ColourMode::Monochrome;
+    int colours = databaseColours >= 0 ? databaseColours : ColoursByName(term);
+    if (colours < 8) return ColourMode::Monochrome;
+    if (Set(colorterm) && (std::strcmp(colorterm, "truecolor") == 0 || std::strcmp(colorterm, "24bit") == 0))
+        return ColourMode::TrueColour;
+    if (colours >= 256) return ColourMode::Cube256;
+    if (colours >= 16) return ColourMode::Ansi16;
+    return ColourMode::Ansi8;
+}
+
+TermCaps DetectTermCaps(int fd) {
+    TermCaps caps;
+    const char* term = std::getenv("TERM");
+    caps.utf8 = std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0;
+
+    int colours = -1;
+    int error = 0;
+    if (term != nullptr && setupterm(term, fd, &error) == 0) {
+        colours = tigetnum(const_cast<char*>("colors"));
+        if (colours < 0) colours = 0;  // the entry has no colours
+        for (const auto& [name, scan] : KeyCapabilities) {
+            char* s = tigetstr(const_cast<char*>(name));
+            if (s != nullptr && s != reinterpret_cast<char*>(-1)) caps.keyStrings.emplace_back(s, scan);
+        }
+        del_curterm(set_curterm(nullptr));
+    }
+    caps.mode = ChooseColourMode(std::getenv("COLORTERM"), std::getenv("NO_COLOR"), colours, term ? term : "");
+    return caps;
+}
+
+}  // namespace tw
