@@ -1,0 +1,220 @@
+// A person's turn: rolls, door selection by keys, digits and clicks, the
+// confirmation with Enter, and the prompt boxes shown around turns and rolls.
+#include "rules/Rules.h"
+
+#include "board/Board.h"
+#include "game/Game.h"
+#include "platform/Cp437.h"
+#include "tui/Tui.h"
+
+#include <cmath>
+#include <string>
+
+namespace tw {
+
+namespace {
+
+// The board position of the running turn, for the door cursor.
+int CursorTop = 1;
+int CursorLeft = 7;
+
+// Where the door box of d stands now: top row and left column.
+int DoorBoxRow(int d) { return G.DoorUp[static_cast<size_t>(d)] ? CursorTop + 1 : CursorTop + G.DoorDrop; }
+int DoorBoxCol(int d) { return CursorLeft + 7 * d - 5; }
+
+void DrawDoorFrame(int d, int style, int attr) {
+    FrameBox(DoorBoxRow(d), DoorBoxCol(d), 5, 7, style, attr, NoAttr, NoAttr, G.DoorColour, "");
+}
+
+bool Locked(int d) { return G.DoorLocked[static_cast<size_t>(d)]; }
+bool Standing(int d) { return G.DoorUp[static_cast<size_t>(d)]; }
+
+int LowestOpenDoor() {
+    for (int d = 1; d <= 9; ++d)
+        if (!Locked(d)) return d;
+    return 1;
+}
+
+int HighestOpenDoor() {
+    for (int d = 9; d >= 1; --d)
+        if (!Locked(d)) return d;
+    return 9;
+}
+
+// The nearest door that is not locked in direction step (+1 or -1); the
+// cursor stays when every door that way is shut.
+int StepCursor(int cursor, int step) {
+    for (int d = cursor + step; d >= 1 && d <= 9; d += step)
+        if (!Locked(d)) return d;
+    return cursor;
+}
+
+int SeatColour() { return G.Seats[static_cast<size_t>(G.CurPlayer)].Colour; }
+
+// The common loop of the three prompts: only Enter, typed or clicked inside
+// the box, ends it; every command key is acted on and the prompt stays.
+void WaitForEnter(int helpTopic, int legend, const std::string& keys, int row, int col, int rows,
+                  int cols) {
+    do {
+        WaitKey(helpTopic, legend, false, keys);
+        if (G.MouseButtons == 1 && MouseIn(row, col, rows, cols)) G.LastKey = Key::Enter;
+        DispatchCommand();
+    } while (G.LastKey != Key::Enter);
+    G.LastKey = 0;
+}
+
+struct Turn {
+    int Top, Left;
+    int Cursor = 1;
+    int TurnSum = 0;
+    int LockedCount = 0;
+    bool RollDone = false;
+    bool EndTurn = false;
+};
+
+// A left click on the board or the dice becomes the key it stands for.
+void ApplyMouse(Turn& t) {
+    const int row = G.MouseRow;
+    const int col = G.MouseCol;
+    if (row >= G.BoardTop + 1 && row <= G.BoardTop + 10 && col >= 9 && col <= 71) {
+        const int c = static_cast<int>(std::round((col - 8) / 7.0 + 0.49));
+        if (row < G.BoardTop + 6 && Standing(c)) {
+            t.Cursor = c;
+            G.LastKey = Key::Down;
+        } else if (row > G.BoardTop + 5 && !Standing(c) && !Locked(c)) {
+            t.Cursor = c;
+            G.LastKey = Key::Up;
+        }
+    }
+    if (row >= 15 && row <= 18 && col >= 32 && col <= 47) G.LastKey = Key::Enter;
+}
+
+void Confirm(Turn& t) {
+    if (t.TurnSum == 0) {
+        bool end = false;
+        AskYesNo(G.MessageRow, 51, "End your turn?"_cp, false, end);
+        t.EndTurn = end;
+    } else if (t.TurnSum == G.Dice[1] + G.Dice[2]) {
+        t.RollDone = true;
+        for (int d = 1; d <= 9; ++d) {
+            if (!Standing(d) && !Locked(d)) {
+                LockDoor(t.Top, t.Left, d);
+                ++t.LockedCount;
+            }
+        }
+    } else {
+        ShowMessage(G.BoardTop + 1, 20, G.ErrorBg, "Shut tiles do not add up to dice!"_cp, 1, 9, "Error"_cp);
+    }
+}
+
+void ActOnKey(Turn& t) {
+    switch (G.LastKey) {
+    case Key::Tab:
+    case Key::Right:
+        if (t.Cursor < 9) t.Cursor = StepCursor(t.Cursor, +1);
+        break;
+    case Key::ShiftTab:
+    case Key::Left:
+        if (t.Cursor > 1) t.Cursor = StepCursor(t.Cursor, -1);
+        break;
+    case Key::Up:
+        if (!Standing(t.Cursor) && !Locked(t.Cursor)) {
+            RaiseDoor(t.Top, t.Left, t.Cursor);
+            t.TurnSum -= t.Cursor;
+        }
+        break;
+    case Key::Down:
+        if (Standing(t.Cursor)) {
+            PullDoor(t.Top, t.Left, t.Cursor);
+            t.TurnSum += t.Cursor;
+        }
+        break;
+    case Key::Enter:
+        Confirm(t);
+        break;
+    case Key::Home:
+        t.Cursor = LowestOpenDoor();
+        break;
+    case Key::End:
+        t.Cursor = HighestOpenDoor();
+        break;
+    default:
+        break;
+    }
+}
+
+void SelectDoors(Turn& t) {
+    const std::string keys = G.CursorKeys + KeyList({Key::Enter, Key::Esc, Key::F1});
+    int prevCursor = t.Cursor;
+    while (!t.RollDone && !t.EndTurn && t.LockedCount != 9) {
+        ShowDoorCursor(t.Cursor);
+        WaitKey(8, 2, false, keys);
+        if (G.MouseButtons == 1) ApplyMouse(t);
+        DispatchCommand();
+        if (G.LastKey >= '1' && G.LastKey <= '9') {
+            const int d = G.LastKey - '0';
+            if (!Locked(d)) {
+                t.Cursor = d;
+                G.LastKey = Standing(d) ? Key::Down : Key::Up;
+            }
+        }
+        ActOnKey(t);
+        if (t.Cursor != prevCursor) {
+            HideDoorCursor(prevCursor);
+            prevCursor = t.Cursor;
+        }
+    }
+}
+
+}  // namespace
+
+void HumanTurn(int top, int left) {
+    CursorTop = top;
+    CursorLeft = left;
+    Turn t{top, left};
+    do {
+        if (G.Options.RollPrompt) ShowRollPrompt();
+        RollDice();
+        t.Cursor = LowestOpenDoor();
+        t.TurnSum = 0;
+        t.RollDone = false;
+        if (G.Options.CantUseMsg && FindUsableCombo().empty()) {
+            CantUseRoll(G.MessageRow, 49);
+            t.EndTurn = true;
+        }
+        if (!t.EndTurn) SelectDoors(t);
+        HideDoorCursor(t.Cursor);
+    } while (!t.EndTurn && t.LockedCount != 9);
+    G.LastKey = 0;
+}
+
+void ShowDoorCursor(int d) { DrawDoorFrame(d, 2, ColourOf(G.DoorBg, SeatColour())); }
+
+void HideDoorCursor(int d) { DrawDoorFrame(d, 1, G.DoorColour); }
+
+void NextPlayerPrompt() {
+    const std::string& name = G.Seats[static_cast<size_t>(G.CurPlayer)].Name;
+    FillRect(G.MessageRow, 1, 4, 80, G.BackdropColour, ' ');
+    const int w = static_cast<int>(name.size()) + 25;
+    const int col = CentreCol(w);
+    const std::string text = std::string("Press ◄┘ for "_cp) + name + "'s turn.";
+    ShowMessage(G.MessageRow, col, SeatColour() - 8, text, 2, 0, "");
+    WaitForEnter(6, 50, KeyList({Key::Enter}), G.MessageRow, col, 3, w);
+    FillRect(G.MessageRow, 1, 4, 80, G.BackdropColour, ' ');
+}
+
+void ShowRollPrompt() {
+    PushWindow(G.MessageRow, 30, 4, 22);
+    ShowMessage(G.MessageRow, 30, SeatColour() - 8, "Press ◄┘ to roll!"_cp, 2, 0, "");
+    WaitForEnter(7, 1, KeyList({Key::Enter, Key::Esc, Key::F1}), G.MessageRow, 30, 3, 21);
+    PopWindow();
+}
+
+void CantUseRoll(int row, int col) {
+    PushWindow(row, col, 4, 32);
+    ShowMessage(row, col, SeatColour() - 8, "Sorry, can't use this roll!"_cp, 2, 0, "");
+    WaitForEnter(5, 50, KeyList({Key::Enter}), row, col, 3, 31);
+    PopWindow();
+}
+
+}  // namespace tw
