@@ -1,0 +1,165 @@
+// The help window and the ten help topics, stored exactly as they are shown.
+#include "tui/Tui.h"
+
+#include <array>
+#include <string>
+
+namespace tw {
+
+namespace {
+
+struct HelpTopic {
+    std::string_view title;
+    std::array<std::string_view, 10> lines;
+};
+
+// Topics 1 to 10. Some lines carry trailing blanks; the window's interior is
+// cleared in the same colour, so they do not show.
+const std::array<HelpTopic, 10> HelpTopics = {{
+    {"Name Prompts",
+     {{"This is where you key in the names of   ",
+       "people who will be playing the game.",
+       "",
+       "Any time after the first name is        ",
+       "entered, pressing return with a blank   ",
+       "name will end the name prompts.         ",
+       "",
+       "Up to seven names can be entered, but if",
+       "less than seven are entered, the PC can ",
+       "play, too."}}},
+    {"Top Ten Scores",
+     {{"This is a display of the highest scores ",
+       "on this machine for the game.",
+       "",
+       "This screen is shown when you enter the ",
+       "\"TopTen\" (T) command, and also is shown ",
+       "automatically whenever someone finishes ",
+       "a game which places them on the top ten.",
+       "",
+       "",
+       ""}}},
+    {"Statistics",
+     {{"This screen shows some statistics for   ",
+       "games played in the current session     ",
+       "(since the last time Player Names were  ",
+       "entered).                               ",
+       "",
+       "The statistics, for each player,  are:  ",
+       "    Low score",
+       "    Average score",
+       "    High score",
+       "    Number of wins (ties included)"}}},
+    {"AllScores",
+     {{"This screen shows the scores for all    ",
+       "players in the game.",
+       "",
+       "It is shown when you enter the \"All     ",
+       "Scores\" (A) command, and is also shown  ",
+       "automatically at the end of every game. ",
+       "",
+       "The player(s) with the highest score are",
+       "indicated by a flashing arrow.",
+       ""}}},
+    {"Can't Use",
+     {{"The dice you just rolled can't be used  ",
+       "to shut any of the doors still open.",
+       "",
+       "Sorry, your turn is over!",
+       "",
+       "If you would prefer not to be told when",
+       "a roll is unusable, shut the prompt off",
+       "with a (K) command.",
+       "",
+       ""}}},
+    {"Next Player's Turn",
+     {{"This prompt is displayed at the start of",
+       "each player's turn.  It helps keep",
+       "players from accidentally rolling for",
+       "the next player.",
+       "",
+       "If you would prefer not to get this",
+       "prompt, use the (N) command to shut it",
+       "off.",
+       "",
+       ""}}},
+    {"Roll Prompt",
+     {{"This prompt is displayed before each",
+       "roll within a player's turn.",
+       "",
+       "If you would prefer not to get this",
+       "prompt, use the (R) command to shut it",
+       "off.",
+       "",
+       "",
+       "",
+       ""}}},
+    {"Door Selection",
+     {{"Shut (pull down) doors which add up to  ",
+       "the total of your dice.",
+       "",
+       "For instance, a roll of 5 and 2, ",
+       "(totaling 7) can be used to shut door 7,",
+       "or doors 6+1, or 5+2, or 4+3, or 4+2+1.",
+       "",
+       "Doors can be opened or shut using the ",
+       "cursor keys or the numeric keys, or",
+       "clicked with the mouse."}}},
+    {"Dice/Doors Not Equal",
+     {{"The numbers on the door(s) you shut",
+       "(pulled down) do not add up to the total",
+       "of the dice you rolled.",
+       "",
+       "If there is no combination which will",
+       "add up correctly, open all the doors you",
+       "shut this roll, and press return to end",
+       "your turn.",
+       "",
+       ""}}},
+    {"Yes/No Question",
+     {{"Answer the question by either using the",
+       "cursor left/right keys to highlight the",
+       "answer and pressing return, or by pres-",
+       "sing \"Y\" for yes, \"N\" for no.",
+       "",
+       "",
+       "",
+       "",
+       "",
+       ""}}},
+}};
+
+}  // namespace
+
+void ShowHelp(int topic) {
+    if (topic < 1 || topic > static_cast<int>(HelpTopics.size())) {
+        G.LastKey = 0;
+        return;
+    }
+    const HelpTopic& help = HelpTopics[static_cast<size_t>(topic - 1)];
+
+    PushWindow(6, 20, 15, 45);
+    FrameBox(6, 20, 14, 44, 5, G.HelpFrameColour, G.HelpTextColour, G.ShadowColour, G.HelpTextColour,
+             "Help (" + std::string(help.title) + ")");
+    int savedLegend = G.LegendNo;
+
+    bool firstPass = true;
+    do {
+        if (firstPass) {
+            SetLegend(40);
+            FillRect(7, 21, 12, 42, G.HelpTextColour, ' ');
+            for (size_t i = 0; i < help.lines.size(); ++i)
+                WriteAt(8 + static_cast<int>(i), 22, G.HelpTextColour, help.lines[i]);
+            firstPass = false;
+        }
+        // Straight to ReadInput: no automatic answer in demonstration mode,
+        // and F1 inside help is just another ignored key.
+        ReadInput(false, KeyList({Key::Enter, Key::PgUp, Key::PgDn}));
+        if (G.MousePresent && G.MouseButtons == 1 && MouseIn(6, 20, 14, 44)) G.LastKey = Key::Enter;
+    } while (G.LastKey != Key::Enter);
+
+    G.LastKey = 0;
+    SetLegend(savedLegend);
+    PopWindow();
+}
+
+}  // namespace tw
