@@ -1,0 +1,84 @@
+# Helpers for tests that run a program in a real terminal: a private tmux
+# server, one window of a given size, waits that poll for text, keys and raw
+# bytes, and screen captures. Source it, then:
+#
+#   tmux_start 100 30 "TERM=xterm-256color COLORTERM=truecolor" "$prog args"
+#   tmux_wait_for "some text"       # fails the test after a generous time-out
+#   tmux_keys Up F1 Enter           # tmux key names
+#   tmux_bytes 1b 5b 41             # raw bytes, hex
+#   tmux_capture                    # plain text of the pane
+#   tmux_capture_escapes            # with colours (capture-pane -e)
+#
+# The server is killed on exit, whatever happens.
+
+TMUX_TIMEOUT=${TMUX_TIMEOUT:-20}   # seconds for any one wait
+TMUX_SOCKET="tw-test-$$-$RANDOM"
+TMUX_TARGET="test:0.0"
+unset TMUX                          # never talk to a tmux we may be running in
+
+fail() {
+    echo "FAIL: $*" >&2
+    echo "---- screen ----" >&2
+    tmux_capture >&2 || true
+    exit 1
+}
+
+tmux_cmd() { tmux -L "$TMUX_SOCKET" -f /dev/null "$@"; }
+
+tmux_kill() { tmux_cmd kill-server 2>/dev/null || true; }
+trap tmux_kill EXIT
+
+# tmux_start COLS ROWS "VAR=value ..." "command": the command runs in a shell
+# in the only pane; the pane stays after the command ends so that its screen
+# and the shell's state can still be read.
+tmux_start() {
+    local cols=$1 rows=$2 env=$3 command=$4
+    tmux_cmd new-session -d -s test -x "$cols" -y "$rows" "env PS1='tw\$ ' $env bash --norc --noprofile" ||
+        fail "cannot start tmux"
+    tmux_cmd set-option -g remain-on-exit on >/dev/null
+    tmux_cmd set-option -g status off >/dev/null
+    tmux_cmd resize-window -t test -x "$cols" -y "$rows" >/dev/null 2>&1 || true
+    tmux_wait_for_prompt
+    [ -n "$command" ] && tmux_run "$command"
+    return 0
+}
+
+# Waits for the shell's prompt ("tw$ ") on the pane's last non-empty line.
+tmux_wait_for_prompt() {
+    tmux_poll "shell prompt" 'tmux_capture | grep -v "^ *$" | tail -n 1 | grep -q "^tw\$ *$"'
+}
+
+# Types a command line into the pane's shell.
+tmux_run() { tmux_cmd send-keys -t "$TMUX_TARGET" -l "$1" && tmux_cmd send-keys -t "$TMUX_TARGET" Enter; }
+
+# tmux_poll WHAT CONDITION: evaluates CONDITION every 50 ms until it holds.
+tmux_poll() {
+    local what=$1 condition=$2 deadline=$((SECONDS + TMUX_TIMEOUT))
+    while ! eval "$condition"; do
+        [ "$SECONDS" -ge "$deadline" ] && fail "timed out waiting for $what"
+        sleep 0.05
+    done
+}
+
+tmux_wait_for() {
+    local wanted=$1
+    tmux_poll "\"$wanted\"" 'tmux_capture | grep -qF -- "$wanted"'
+}
+
+tmux_keys() { tmux_cmd send-keys -t "$TMUX_TARGET" "$@"; }
+tmux_bytes() { tmux_cmd send-keys -t "$TMUX_TARGET" -H "$@"; }
+
+tmux_capture() { tmux_cmd capture-pane -t "$TMUX_TARGET" -p; }
+tmux_capture_escapes() { tmux_cmd capture-pane -t "$TMUX_TARGET" -p -e; }
+
+# A tmux format variable of the pane, e.g. tmux_format alternate_on.
+tmux_format() { tmux_cmd display-message -t "$TMUX_TARGET" -p "#{$1}"; }
+
+tmux_resize() { tmux_cmd resize-window -t test -x "$1" -y "$2"; }
+
+# The process id of the program running in the pane (the shell's child).
+tmux_program_pid() {
+    local shell
+    shell=$(tmux_format pane_pid)
+    pgrep -P "$shell" | head -n 1
+}
