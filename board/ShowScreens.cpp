@@ -1,0 +1,234 @@
+// The title, dedication and farewell screens, and the two page transitions
+// that bring the first two onto the visible page.
+#include "board/Board.h"
+#include "board/ShowScreensArt.h"
+
+#include "platform/Cp437.h"
+#include "scores/Scores.h"
+#include "tui/Tui.h"
+
+#include <algorithm>
+#include <array>
+#include <cstdlib>
+#include <string>
+
+namespace tw {
+
+const std::array<std::string_view, 4> PublisherBanner = {
+    "█▀▀▀▀▀ █▀▀▀▀ █▄    █ █     █ ▄▀▀▀▀▀▄ █▀▀▀▀▄ █▀▀▀▄ █▀▀▀▀▀  █▄    █"_cp,
+    "█▄▄▄▄  █▄▄▄  █▀▄   █ █  █  █ █     █ █▄▄▄▄▀ █   █ █▄▄▄▄   █▀▄   █"_cp,
+    "█      █     █  ▀▄ █ █  █  █ █▀▀▀▀▀█ █  ▀▄  █   █ █       █  ▀▄ █"_cp,
+    "█      █▄▄▄▄ █    ▀█ ▀▄▄▀▄▄▀ █     █ █    █ █▄▄▄▀ █▄▄▄▄▄  █    ▀█"_cp,
+};
+
+const std::array<BannerLetter, 10> BannerLetters = {{
+    {0, 0}, {0, 7}, {7, 5}, {13, 7}, {21, 7}, {29, 7}, {37, 7}, {44, 5}, {50, 7}, {58, 7},
+}};
+
+const std::string_view Subtitle = "A Users' Group for Microcomputer Enthusiasts";
+
+const std::array<std::string_view, 4> TitleBanner = {
+    "▀▀█▀▀ █    █ █▄   ▄█ █▀▀▀▀▄ █    █▀▀▀ █     █ ▀█▀ ▄▀▀▀▀▀ █  ▄▀ █▀▀▀ ▀▀█▀▀"_cp,
+    "  █   █    █ █ ▀▄▀ █ █▄▄▄▄▀ █    █▄▄  █  █  █  █  █      █▄▀   █▄▄    █  "_cp,
+    "  █   █    █ █     █ █    █ █    █    █  █  █  █  █      █ ▀▄  █      █  "_cp,
+    "  █   ▀▄▄▄▄▀ █     █ █▄▄▄▄▀ █▄▄▄ █▄▄▄ ▀▄▄▀▄▄▀ ▄█▄ ▀▄▄▄▄▄ █   █ █▄▄▄   █  "_cp,
+};
+
+const std::string_view BbsLine = "Fenwarden BBS: news, files and messages, see README.md";
+
+namespace {
+
+bool PagesInUse() { return Screen.MaxPage > 0 && !G.Options.FastMode; }
+
+// Looks at the input once so that a mouse press registers without a key.
+void PeekInput() {
+    if (!Machine().KeyWaiting()) ReadInput(false, "");
+}
+
+bool ShowScreenEnds(int step, int minSteps, int maxSteps) {
+    if (step < minSteps) return false;
+    return Machine().KeyWaiting() || G.MouseButtons > 0 || G.LastKey != 0 || G.Options.DemoMode ||
+           step >= maxSteps;
+}
+
+// The key that ended a show screen is consumed here, not by the next screen.
+void ReadAwayKey() {
+    if (Machine().KeyWaiting()) ReadInput(false, "");
+    G.LastKey = 0;
+}
+
+void DrawWallpaper(int tb, int tf) {
+    std::string text = " Presents ";
+    for (int row = 2; row <= 24; ++row) {
+        std::rotate(text.begin(), text.begin() + 1, text.end());
+        for (int col = 1; col <= 71; col += 10) WriteAt(row, col, ColourOf(tb, tf), text);
+    }
+}
+
+void DrawTitleFrame(int tb) { FrameBox(1, 1, 24, 80, 5, ColourOf(tb, 15), NoAttr, NoAttr, NoAttr, ""); }
+
+// The wallpaper around the banner box and the box's shadow take new colours.
+void RecolourWallpaper(int tb, int tf) {
+    struct Area {
+        int row, col, rows, cols;
+    };
+    static constexpr std::array<Area, 6> Around = {{
+        {2, 2, 7, 78}, {9, 2, 8, 4}, {9, 75, 1, 2}, {9, 77, 8, 3}, {17, 2, 7, 78}, {16, 6, 1, 2},
+    }};
+    for (const Area& a : Around) ColourRect(a.row, a.col, a.rows, a.cols, ColourOf(tb, tf));
+    ColourRect(10, 75, 6, 2, ColourOf(0, tf - 8));
+    ColourRect(16, 8, 1, 69, ColourOf(0, tf - 8));
+}
+
+std::string DedicationLine() {
+    const auto& n = G.DemoNames;
+    return "This program is dedicated to my family: " + n[2] + ", " + n[3] + ", " + n[4] + ", and " + n[5] +
+           "!";
+}
+
+}  // namespace
+
+void Dissolve(int fromPage, int toPage, int row, int col, int rows, int cols, int delay, int count) {
+    for (int i = 1; i <= count; ++i) {
+        int r = row + Machine().Random(rows);
+        int c = col + Machine().Random(cols);
+        SetWritePage(fromPage);
+        SaveRect(r, c, 1, 1, G.ScratchScreen);
+        SetWritePage(toPage);
+        RestoreRect(r, c, 1, 1, G.ScratchScreen);
+        Machine().Delay(delay);
+    }
+    SetWritePage(fromPage);
+    SaveRect(row, col, rows, cols, G.ScratchScreen);
+    SetWritePage(toPage);
+    RestoreRect(row, col, rows, cols, G.ScratchScreen);
+}
+
+void CurtainDrop(int row, int col, int rows, int cols, int delay) {
+    std::array<Cell, 80> line{};
+    int last = row + rows - 1;
+    for (int i = row; i <= last; ++i) {
+        SetWritePage(0);
+        if (i < last) SaveRect(i, col, last - i, cols, G.ScratchScreen);
+        SetWritePage(1);
+        SaveRect(i, col, 1, cols, line);
+        SetWritePage(0);
+        RestoreRect(i, col, 1, cols, line);
+        if (i < last) RestoreRect(i + 1, col, last - i, cols, G.ScratchScreen);
+        Machine().Delay(delay);
+    }
+    SetWritePage(0);
+}
+
+void ShowTitle() {
+    int tb = 0;
+    int tf = 11;
+    bool pages = PagesInUse();
+
+    SetBorder(5);
+    FillRect(1, 1, 25, 80, ColourOf(5, 0), ' ');
+    if (pages) {
+        SetWritePage(1);
+        FillRect(1, 1, 25, 80, ColourOf(5, 0), ' ');
+    }
+    DrawWallpaper(tb, tf);
+    ColourRect(10, 8, 7, 69, ColourOf(0, tf - 8));
+    DrawTitleFrame(tb);
+    FrameBox(9, 6, 7, 69, 5, ColourOf(1, 10), ColourOf(1, 15), NoAttr, NoAttr, "");
+    for (int i = 0; i < 4; ++i) WriteAt(10 + i, 8, ColourOf(1, 14), PublisherBanner[static_cast<size_t>(i)]);
+    WriteCentred(14, 1, 80, ColourOf(1, 12), Subtitle);
+    SaveRect(9, 6, 7, 69, G.BannerSave);
+    if (pages) {
+        Dissolve(1, 0, 9, 6, 7, 69, 0, 3000);
+        Dissolve(1, 0, 1, 1, 25, 80, 0, 6000);
+    }
+
+    for (int n = 1;; ++n) {
+        int letter = Machine().Random(9) + 1;
+        if (n == 300) SetLegend(60);
+        if (n % 3 == 0) {
+            const BannerLetter& area = BannerLetters[static_cast<size_t>(letter)];
+            ColourRect(10, 8 + area.offset, 4, area.width, ColourOf(1, Machine().Random(8) + 8));
+        }
+        if (n % 20 == 0) {
+            tf = Machine().Random(8) + 8;
+            if (n % 100 == 0) {
+                do tb = Machine().Random(7);
+                while (tb == G.BackdropBg);
+                if (G.Options.MonoScheme && tb % 2 == 1) tb = 7;
+            }
+            DrawTitleFrame(tb);
+            RecolourWallpaper(tb, tf);
+        }
+        Machine().Delay(10);
+        PeekInput();
+        if (ShowScreenEnds(n, 300, 5000)) break;
+    }
+    ReadAwayKey();
+    G.DoorDrop = 6;
+}
+
+void ShowDedication() {
+    const int bg = 2;
+    bool pages = PagesInUse();
+
+    SetBorder(G.BackdropBg);
+    if (pages) SetWritePage(1);
+    G.DoorDrop = 6;
+    DrawDoorRow(G.BoardTop + 9, 7);
+    FrameBox(1, 2, 7, 77, 5, ColourOf(bg, 11), ColourOf(bg, 15), G.ShadowColour, NoAttr, "");
+    WriteCentred(24, 1, 80, ColourOf(G.BackdropBg, 14), DedicationLine());
+    for (int i = 0; i < 4; ++i) WriteAt(2 + i, 4, ColourOf(bg, 15), TitleBanner[static_cast<size_t>(i)]);
+    WriteCentred(6, 1, 80, ColourOf(bg, 15), G.VersionText + ", " + G.CreditLine);
+    if (pages) CurtainDrop(1, 1, 25, 80, 40);
+
+    for (int j = 1;; ++j) {
+        if (j == 30) SetLegend(60);
+        ShuffleDoors(G.BoardTop + 9, 7, 1);
+        if (j % 5 == 0) ColourRect(2, 4, 4, 28, ColourOf(bg, Machine().Random(8) + 8));
+        if (j % 7 == 0) ColourRect(2, 32, 4, 21, ColourOf(bg, Machine().Random(8) + 8));
+        if (j % 9 == 0) ColourRect(2, 53, 4, 24, ColourOf(bg, Machine().Random(8) + 8));
+        Machine().Delay(10);
+        PeekInput();
+        if (ShowScreenEnds(j, 30, 1000)) break;
+    }
+    ReadAwayKey();
+    G.DoorDrop = 6;
+    if (pages) {
+        SetWritePage(1);
+        FillRect(1, 1, 25, 80, G.BackdropColour, ' ');
+    }
+}
+
+void SaveScoresIfNeeded() {
+    if (G.TopTenChanged && G.Options.TopTenOn && !G.Options.DemoMode) SaveTopTen();
+}
+
+void ShowFarewell() {
+    SetWritePage(0);  // every way here already writes to page 0; make sure of it
+    SetBorder(0);
+    FillRect(1, 1, 25, 80, G.FarewellColour, ' ');
+    RestoreRect(1, 6, 7, 69, G.BannerSave);
+
+    std::string contact;
+    for (const std::string& line : G.ContactLines) contact += (contact.empty() ? "" : " / ") + line;
+    auto centred = [](int row, std::string_view text) { WriteCentred(row, 1, 80, G.FarewellColour, text); };
+    centred(9, "Thanks you for playing " + G.Title + "!");
+    centred(11, "We are a group of microcomputer users who have linked our resources");
+    centred(12, "together to share knowledge, thus enhancing our computing experience.");
+    centred(14, "Feel free to give our BBS a call to find out more about us.");
+    centred(15, BbsLine);
+    centred(17, "The author welcomes any comments, questions , or complaints:");
+    centred(18, contact);
+    centred(20, "(Donations ($5 sugg) appreciated, but by no means required)");
+    centred(22, "Please share a copy of this game with friends!");
+    MoveCursor(24, 1);
+
+    SaveScoresIfNeeded();
+    SetCursorShape(Screen.InitialCursor);
+    SetCursorVisibility(0);
+    Machine().Exit(0);
+    std::abort();  // a backend's Exit never comes back
+}
+
+}  // namespace tw
