@@ -1,0 +1,348 @@
+// The input wait, the key legend on row 25 and the mouse-area test.
+#include "Fixture.h"
+
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace tw {
+namespace {
+
+// ---- Legend layouts --------------------------------------------------------------
+
+struct LegendCase {
+    int layout;
+    int start;         // first column of the legend
+    std::string text;  // row 25 from the start column on (UTF-8)
+    std::vector<std::pair<int, uint8_t>> map;  // column -> key code of a click there
+};
+
+void PrintTo(const LegendCase& c, std::ostream* os) { *os << "layout " << c.layout; }
+
+class LegendLayoutTest : public GameTest, public ::testing::WithParamInterface<LegendCase> {};
+
+TEST_P(LegendLayoutTest, RowAndMapMatchTheLayout) {
+    const LegendCase& c = GetParam();
+    WriteAt(25, 1, 0x1E, std::string(80, '#'));  // whatever was there before
+    G.LegendMap.fill(99);
+    SetLegend(c.layout);
+
+    EXPECT_EQ(G.LegendNo, c.layout);
+    std::string utf8Row = std::string(static_cast<size_t>(c.start - 1), ' ') + c.text;
+    std::string shown = vm.RowText(25);
+    EXPECT_EQ(shown.substr(0, utf8Row.size()), utf8Row);
+    // Everything after the last item is blank.
+    EXPECT_EQ(shown.find_first_not_of(' ', utf8Row.size()), std::string::npos) << shown;
+
+    for (auto [col, code] : c.map) EXPECT_EQ(G.LegendMap[static_cast<size_t>(col)], code) << "column " << col;
+    EXPECT_EQ(G.LegendMap[static_cast<size_t>(c.start - 1)], 0);
+    EXPECT_EQ(vm.AttrAt(25, 1), G.BackdropColour);
+    EXPECT_EQ(vm.AttrAt(25, c.start), G.LegendKeyColour);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    AllLayouts, LegendLayoutTest,
+    ::testing::Values(
+        LegendCase{1, 15, "◄┘-Roll Sound Fast AllScores TopTen F1-Help Esc-Exit",
+                   {{15, 13}, {21, 13}, {22, 0}, {23, 83}, {29, 70}, {34, 65}, {42, 65}, {43, 0},
+                    {44, 84}, {51, 187}, {57, 187}, {58, 0}, {59, 27}, {66, 27}, {67, 0}}},
+        LegendCase{2, 9, "◄┘-Done ←→↑↓-Select Sound Fast AllScores TopTen F1-Help Esc-Exit",
+                   {{9, 13}, {15, 13}, {16, 0}, {17, 0}, {27, 0}, {29, 83}, {72, 27}, {73, 0}}},
+        LegendCase{3, 33, "◄┘-Done F1-Help", {{33, 13}, {39, 13}, {40, 0}, {41, 187}, {47, 187}, {48, 0}}},
+        LegendCase{4, 28, "◄┘-Done with name F1-Help", {{28, 0}, {44, 0}, {45, 0}, {46, 187}, {52, 187}, {53, 0}}},
+        LegendCase{40, 32, "◄┘-Done with help", {{32, 13}, {48, 13}, {49, 0}}},
+        LegendCase{50, 13, "◄┘-Continue Sound Fast AllScores TopTen F1-Help Esc-Exit",
+                   {{13, 13}, {23, 13}, {24, 0}, {25, 83}, {68, 27}, {69, 0}}},
+        LegendCase{60, 33, "AnyKey-Continue", {{33, 0}, {47, 0}}},
+        LegendCase{80, 34, "Esc-Exit F1-Help", {{34, 27}, {41, 27}, {42, 0}, {43, 187}, {49, 187}, {50, 0}}},
+        LegendCase{90, 34, "Esc-OK F1-Help", {{34, 27}, {39, 27}, {40, 0}, {41, 187}, {47, 187}, {48, 0}}},
+        LegendCase{91, 24, "Yes No ←→-Point ◄┘-Select F1-Help",
+                   {{24, 89}, {26, 89}, {27, 0}, {28, 78}, {29, 78}, {30, 0}, {31, 0}, {38, 0}, {40, 0},
+                    {48, 0}, {49, 0}, {50, 187}, {56, 187}, {57, 0}}}));
+
+TEST_F(GameTest, KeyGlyphsAndLabelsHaveTheirColours) {
+    SetLegend(1);
+    EXPECT_EQ(vm.AttrAt(25, 15), G.LegendKeyColour);  // ◄
+    EXPECT_EQ(vm.AttrAt(25, 16), G.LegendKeyColour);  // ┘
+    EXPECT_EQ(vm.AttrAt(25, 17), G.LegendTextColour);  // -Roll
+    EXPECT_EQ(vm.AttrAt(25, 22), G.BackdropColour);   // the blank between items
+    EXPECT_EQ(vm.AttrAt(25, 59), G.LegendKeyColour);  // Esc
+    EXPECT_EQ(vm.AttrAt(25, 62), G.LegendTextColour);  // -Exit
+}
+
+TEST_F(GameTest, ClearLegendBlanksTheRow) {
+    SetLegend(2);
+    ClearLegend();
+    EXPECT_EQ(G.LegendNo, 999);
+    EXPECT_EQ(vm.RowText(25), std::string(80, ' '));
+    for (int c = 1; c <= 80; ++c) EXPECT_EQ(G.LegendMap[static_cast<size_t>(c)], 0);
+}
+
+TEST_F(GameTest, SetLegendRedrawsTheSameLayoutButWaitKeyDoesNot) {
+    SetLegend(3);
+    WriteAt(25, 33, 0x1E, "XX");
+    SetLegend(3);
+    EXPECT_EQ(vm.TextAt(25, 33, 2), "◄┘");
+
+    WriteAt(25, 33, 0x1E, "XX");
+    vm.Key('a');
+    WaitKey(0, 3, false, KeyList({Key::Enter}));
+    EXPECT_EQ(vm.TextAt(25, 33, 2), "XX");
+
+    vm.Key('a');
+    WaitKey(0, 90, false, KeyList({Key::Enter}));
+    EXPECT_EQ(G.LegendNo, 90);
+    EXPECT_EQ(vm.TextAt(25, 34, 6), "Esc-OK");
+}
+
+// ---- MouseIn ---------------------------------------------------------------------
+
+TEST_F(GameTest, MouseInHoldsExactlyInsideTheRectangle) {
+    struct Case {
+        int row, col;
+        bool inside;
+    };
+    // The rectangle: rows 5..7, columns 10..13.
+    for (Case c : {Case{5, 10, true}, Case{7, 13, true}, Case{6, 11, true}, Case{4, 10, false},
+                   Case{8, 10, false}, Case{5, 9, false}, Case{5, 14, false}}) {
+        G.MouseRow = c.row;
+        G.MouseCol = c.col;
+        EXPECT_EQ(MouseIn(5, 10, 3, 4), c.inside) << c.row << "," << c.col;
+    }
+}
+
+// ---- ReadInput ---------------------------------------------------------------------
+
+const std::string AnyKeys = KeyList({Key::Enter, Key::Esc, Key::F1});
+
+TEST_F(GameTest, CharacterAndExtendedKeysGiveTheirCodes) {
+    struct Case {
+        bool extended;
+        uint8_t code;
+        uint8_t key;
+    };
+    for (Case c : {Case{false, 'a', 'a'}, Case{false, 13, 13}, Case{false, 8, 8}, Case{true, 72, 200},
+                   Case{true, 59, 187}, Case{true, 15, 143}, Case{true, 116, 244}, Case{true, 130, 2}}) {
+        if (c.extended)
+            vm.Extended(c.code);
+        else
+            vm.Key(c.code);
+        ReadInput(false, AnyKeys);
+        EXPECT_EQ(G.LastKey, c.key) << int(c.code);
+    }
+}
+
+TEST_F(GameTest, LeftClickOnALegendItemGivesItsKey) {
+    SetLegend(1);
+    vm.Click(25, 60);  // "Esc-Exit"
+    ReadInput(false, AnyKeys);
+    EXPECT_EQ(G.LastKey, Key::Esc);
+    EXPECT_EQ(G.MouseButtons, 1);
+    EXPECT_EQ(G.MouseRow, 25);
+    EXPECT_EQ(G.MouseCol, 60);
+}
+
+struct NoKeyClick {
+    int layout, col;
+};
+
+class ClickWithoutKeyTest : public GameTest, public ::testing::WithParamInterface<NoKeyClick> {};
+
+TEST_P(ClickWithoutKeyTest, EndsTheWaitWithNoKey) {
+    SetLegend(GetParam().layout);
+    vm.Click(25, GetParam().col);
+    ReadInput(false, AnyKeys);
+    EXPECT_EQ(G.LastKey, 0);
+    EXPECT_EQ(G.MouseButtons, 1);
+}
+
+// Blank columns, the separators, and items that are only labels.
+INSTANTIATE_TEST_SUITE_P(BlanksAndLabels, ClickWithoutKeyTest,
+                         ::testing::Values(NoKeyClick{1, 1}, NoKeyClick{1, 22}, NoKeyClick{1, 80},
+                                           NoKeyClick{4, 30}, NoKeyClick{2, 20}, NoKeyClick{60, 40},
+                                           NoKeyClick{91, 35}, NoKeyClick{91, 45}));
+
+TEST_F(GameTest, RightAndMiddleButtonsEndTheWaitWithoutAKey) {
+    SetLegend(1);
+    for (int buttons : {2, 4, 3}) {
+        vm.Click(25, 60, buttons);  // on "Esc-Exit", but not the left button alone
+        ReadInput(false, AnyKeys);
+        EXPECT_EQ(G.LastKey, 0);
+        EXPECT_EQ(G.MouseButtons, buttons);
+    }
+    vm.Click(10, 10, 2);
+    ReadInput(false, AnyKeys);
+    EXPECT_EQ(G.MouseButtons, 2);
+    EXPECT_EQ(G.MouseRow, 10);
+}
+
+TEST_F(GameTest, AHeldButtonIsWaitedOutBeforeTheNextWait) {
+    vm.Press(10, 10);
+    vm.Release();
+    vm.Key('k');
+    ReadInput(false, AnyKeys);
+    EXPECT_EQ(G.MouseButtons, 1);
+
+    ReadInput(false, AnyKeys);  // the same press must not end this wait
+    EXPECT_EQ(G.LastKey, 'k');
+    EXPECT_EQ(G.MouseButtons, 0);
+    EXPECT_TRUE(vm.ScriptDone());
+}
+
+TEST_F(GameTest, AKeyTypedWhileAButtonIsDownWins) {
+    vm.Press(5, 5);
+    vm.Idle();  // the button goes down before the wait starts
+    vm.TypeAhead('q');
+    ReadInput(false, AnyKeys);
+    EXPECT_EQ(G.LastKey, 'q');
+}
+
+TEST_F(GameTest, EmptyKeysLookOnceAndReturn) {
+    ReadInput(false, "");
+    EXPECT_EQ(G.LastKey, 0);
+    EXPECT_EQ(G.MouseButtons, 0);
+    EXPECT_EQ(vm.idleCount, 0);
+}
+
+TEST_F(GameTest, AWaitWithKeysIdlesUntilSomethingComes) {
+    EXPECT_THROW(ReadInput(false, AnyKeys), ScriptExhausted);
+    vm.Key('z', 500);
+    ReadInput(false, AnyKeys);
+    EXPECT_EQ(G.LastKey, 'z');
+    EXPECT_EQ(vm.NowMs(), 500);
+}
+
+TEST_F(GameTest, WithoutAMouseTheMouseStateIsLeftAlone) {
+    G.MousePresent = false;
+    G.MouseRow = 3;
+    G.MouseCol = 4;
+    vm.Press(20, 20);
+    vm.Idle();
+    ReadInput(false, "");
+    EXPECT_EQ(G.MouseButtons, 0);
+    EXPECT_EQ(G.MouseRow, 3);
+    EXPECT_EQ(G.MouseCol, 4);
+}
+
+TEST_F(GameTest, TheTextCursorFollowsShowCursor) {
+    vm.Key('a');
+    ReadInput(true, AnyKeys);
+    EXPECT_EQ(vm.CursorShape() & CursorHidden, 0);
+    vm.Key('a');
+    ReadInput(false, AnyKeys);
+    EXPECT_EQ(vm.CursorShape() & CursorHidden, CursorHidden);
+}
+
+// ---- WaitKey -------------------------------------------------------------------------
+
+class DemoWaitTest : public GameTest {
+protected:
+    void SetUp() override {
+        GameTest::SetUp();
+        G.Options.DemoMode = true;
+    }
+};
+
+TEST_F(DemoWaitTest, AnswersEnterAfterOneSecond) {
+    WaitKey(7, 1, false, AnyKeys);
+    EXPECT_EQ(G.LastKey, Key::Enter);
+    EXPECT_EQ(vm.NowMs(), 1000);
+    EXPECT_EQ(G.LegendNo, 1);
+}
+
+TEST_F(DemoWaitTest, AnswersAtOnceInFastMode) {
+    G.Options.FastMode = true;
+    WaitKey(7, 1, false, AnyKeys);
+    EXPECT_EQ(G.LastKey, Key::Enter);
+    EXPECT_EQ(vm.NowMs(), 0);
+}
+
+TEST_F(DemoWaitTest, AKeyPressedMeanwhileIsReturnedInstead) {
+    vm.TypeAhead(Key::Esc);
+    WaitKey(7, 1, false, AnyKeys);
+    EXPECT_EQ(G.LastKey, Key::Esc);
+    EXPECT_EQ(vm.NowMs(), 0);
+}
+
+TEST_F(DemoWaitTest, ALastKeyAlreadySetIsReturnedWithoutThePause) {
+    G.LastKey = 'T';
+    WaitKey(7, 1, false, AnyKeys);
+    EXPECT_EQ(G.LastKey, 'T');
+    EXPECT_EQ(vm.NowMs(), 0);
+}
+
+TEST_F(DemoWaitTest, HelpWaitsForARealKeyThenThePromptAnswersItself) {
+    vm.TypeAhead(Key::F1);
+    vm.Key(Key::Enter);  // closes the help window
+    WaitKey(7, 1, false, AnyKeys);
+    EXPECT_EQ(G.LastKey, Key::Enter);
+    EXPECT_TRUE(vm.ScriptDone());
+    EXPECT_EQ(vm.NowMs(), 1000);
+}
+
+TEST_F(GameTest, F1OpensHelpAndThePromptKeepsWaitingWithItsLegend) {
+    SetLegend(1);
+    std::string legendDuringHelp;
+    std::string titleRow;
+    vm.OnTick = [&] {
+        if (legendDuringHelp.empty() && G.WindowDepth == 1) {
+            legendDuringHelp = vm.RowText(25);
+            titleRow = vm.RowText(6);
+        }
+    };
+    std::string before = vm.ScreenText();
+    vm.GameKey(Key::F1);
+    vm.Key(Key::Enter);  // closes help
+    vm.Key('S');
+    WaitKey(7, 1, false, AnyKeys);
+
+    EXPECT_EQ(G.LastKey, 'S');
+    EXPECT_NE(titleRow.find("Help (Roll Prompt)"), std::string::npos) << titleRow;
+    EXPECT_NE(legendDuringHelp.find("◄┘-Done with help"), std::string::npos);
+    EXPECT_EQ(vm.ScreenText(), before);
+    EXPECT_EQ(G.LegendNo, 1);
+}
+
+TEST_F(GameTest, AClickThatClosesHelpDoesNotEndThePrompt) {
+    SetLegend(3);
+    vm.GameKey(Key::F1);
+    vm.Click(10, 30);  // inside the help frame
+    vm.Key(Key::Enter);
+    WaitKey(2, 3, false, AnyKeys);
+    EXPECT_EQ(G.LastKey, Key::Enter);
+    EXPECT_EQ(G.LegendNo, 3);
+    EXPECT_TRUE(vm.ScriptDone());
+}
+
+TEST_F(GameTest, F1WithoutAHelpTopicGoesToTheCaller) {
+    vm.GameKey(Key::F1);
+    WaitKey(0, 80, false, AnyKeys);
+    EXPECT_EQ(G.LastKey, Key::F1);
+    EXPECT_EQ(G.WindowDepth, 0);
+}
+
+TEST_F(GameTest, AClickAnywhereEndsTheWaitForTheCallerToPlace) {
+    vm.Click(12, 40);
+    WaitKey(0, 3, false, AnyKeys);
+    EXPECT_EQ(G.LastKey, 0);
+    EXPECT_EQ(G.MouseButtons, 1);
+    EXPECT_TRUE(MouseIn(12, 40, 1, 1));
+}
+
+TEST_F(GameTest, WaitWithoutKeysGoesOnLookingButIdles) {
+    EXPECT_THROW(WaitKey(1, 4, true, ""), ScriptExhausted);  // waits, does not spin
+    vm.Key('x');
+    WaitKey(1, 4, true, "");
+    EXPECT_EQ(G.LastKey, 'x');
+}
+
+TEST_F(GameTest, AComputerSeatNeverBlocksAWaitWithoutKeys) {
+    G.Seats[1].IsComputer = true;
+    WaitKey(0, 80, false, "");
+    EXPECT_EQ(G.LastKey, 0);
+    EXPECT_EQ(G.MouseButtons, 0);
+    EXPECT_EQ(vm.idleCount, 0);
+}
+
+}  // namespace
+}  // namespace tw
