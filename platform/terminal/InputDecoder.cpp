@@ -9,27 +9,35 @@ namespace tw {
 namespace {
 
 constexpr char Esc = '\x1b';
-constexpr size_t LongestSequence = 32;  // anything longer is garbage
+constexpr size_t LongestSequence = 256;  // anything longer is garbage
 
 // PC scan codes.
 enum Scan : uint8_t {
-    ShiftTab = 15, F1 = 59, F6 = 64, Home = 71, Up = 72, PgUp = 73, Left = 75, Right = 77,
+    ShiftTab = 15, F1 = 59, Home = 71, Up = 72, PgUp = 73, Left = 75, Right = 77,
     End = 79, Down = 80, PgDn = 81, Ins = 82, Del = 83, CtrlLeft = 115, CtrlRight = 116,
-    CtrlEnd = 117, CtrlPgDn = 118, CtrlHome = 119, CtrlPgUp = 132, F11 = 133, F12 = 134,
+    CtrlEnd = 117, CtrlPgDn = 118, CtrlHome = 119, CtrlPgUp = 132,
     CtrlUp = 141, CtrlDown = 145, CtrlIns = 146, CtrlDel = 147,
 };
 
+// A key's scan codes alone, with Shift and with Ctrl. Shift does not change
+// the PC's cursor keys; it does change the function keys.
 struct Modified {
-    uint8_t plain, ctrl;  // ctrl 0: no Ctrl form
+    uint8_t plain, ctrl, shift;
 };
 
+constexpr Modified Cursor(uint8_t plain, uint8_t ctrl) { return Modified{plain, ctrl, plain}; }
+constexpr Modified Function(int n) {  // F1..F10; F11, F12 as 11, 12
+    return n <= 10 ? Modified{static_cast<uint8_t>(58 + n), static_cast<uint8_t>(93 + n), static_cast<uint8_t>(83 + n)}
+                   : Modified{static_cast<uint8_t>(122 + n), static_cast<uint8_t>(126 + n), static_cast<uint8_t>(124 + n)};
+}
+
 // A key with the xterm modifier parameter (1 + shift 1, alt 2, ctrl 4, meta 8).
-// Shift alone changes nothing on the PC's keys; Alt and Meta forms are
-// unknown to the game and dropped.
+// Alt and Meta forms and Ctrl with Shift are unknown to the game: dropped.
 std::optional<uint8_t> WithModifier(Modified key, int modifier) {
     int bits = modifier > 0 ? modifier - 1 : 0;
-    if (bits & (2 | 8)) return std::nullopt;
-    if (bits & 4) return key.ctrl ? std::optional<uint8_t>(key.ctrl) : std::nullopt;
+    if (bits & (2 | 8) || bits == (1 | 4)) return std::nullopt;
+    if (bits & 4) return key.ctrl;
+    if (bits & 1) return key.shift;
     return key.plain;
 }
 
@@ -37,16 +45,13 @@ std::optional<uint8_t> WithModifier(Modified key, int modifier) {
 // Windows Terminal, tmux, screen).
 std::optional<Modified> LetterKey(char c) {
     switch (c) {
-    case 'A': return Modified{Up, CtrlUp};
-    case 'B': return Modified{Down, CtrlDown};
-    case 'C': return Modified{Right, CtrlRight};
-    case 'D': return Modified{Left, CtrlLeft};
-    case 'H': return Modified{Home, CtrlHome};
-    case 'F': return Modified{End, CtrlEnd};
-    case 'P': return Modified{F1, 0};
-    case 'Q': return Modified{F1 + 1, 0};
-    case 'R': return Modified{F1 + 2, 0};
-    case 'S': return Modified{F1 + 3, 0};
+    case 'A': return Cursor(Up, CtrlUp);
+    case 'B': return Cursor(Down, CtrlDown);
+    case 'C': return Cursor(Right, CtrlRight);
+    case 'D': return Cursor(Left, CtrlLeft);
+    case 'H': return Cursor(Home, CtrlHome);
+    case 'F': return Cursor(End, CtrlEnd);
+    case 'P': case 'Q': case 'R': case 'S': return Function(c - 'P' + 1);
     default: return std::nullopt;
     }
 }
@@ -54,16 +59,15 @@ std::optional<Modified> LetterKey(char c) {
 // The number of CSI n ~ (also rxvt's CSI n ^ and CSI n $).
 std::optional<Modified> TildeKey(int n) {
     switch (n) {
-    case 1: case 7: return Modified{Home, CtrlHome};
-    case 2: return Modified{Ins, CtrlIns};
-    case 3: return Modified{Del, CtrlDel};
-    case 4: case 8: return Modified{End, CtrlEnd};
-    case 5: return Modified{PgUp, CtrlPgUp};
-    case 6: return Modified{PgDn, CtrlPgDn};
-    case 11: case 12: case 13: case 14: case 15: return Modified{static_cast<uint8_t>(F1 + n - 11), 0};
-    case 17: case 18: case 19: case 20: case 21: return Modified{static_cast<uint8_t>(F6 + n - 17), 0};
-    case 23: return Modified{F11, 0};
-    case 24: return Modified{F12, 0};
+    case 1: case 7: return Cursor(Home, CtrlHome);
+    case 2: return Cursor(Ins, CtrlIns);
+    case 3: return Cursor(Del, CtrlDel);
+    case 4: case 8: return Cursor(End, CtrlEnd);
+    case 5: return Cursor(PgUp, CtrlPgUp);
+    case 6: return Cursor(PgDn, CtrlPgDn);
+    case 11: case 12: case 13: case 14: case 15: return Function(n - 10);
+    case 17: case 18: case 19: case 20: case 21: return Function(n - 11);
+    case 23: case 24: return Function(n - 12);
     default: return std::nullopt;
     }
 }
@@ -189,8 +193,7 @@ size_t InputDecoder::DecodeCsi(std::string_view s) {
     size_t i = 2;
     while (i < s.size() && s[i] >= 0x30 && s[i] <= 0x3F) ++i;
     while (i < s.size() && s[i] >= 0x20 && s[i] <= 0x2F && s[i] != '$') ++i;
-    if (i >= LongestSequence) return i;  // garbage: drop what was seen
-    if (i == s.size()) return 0;
+    if (i == s.size()) return i >= LongestSequence ? i : 0;  // garbage: drop what was seen
     char final = s[i];
     if (!(final >= 0x40 && final <= 0x7E) && final != '$') return i;  // broken off: drop up to here
     size_t length = i + 1;
@@ -229,8 +232,7 @@ size_t InputDecoder::DecodeCsi(std::string_view s) {
 size_t InputDecoder::DecodeSs3(std::string_view s) {
     size_t i = 2;
     while (i < s.size() && ((s[i] >= '0' && s[i] <= '9') || s[i] == ';')) ++i;
-    if (i >= LongestSequence) return i;
-    if (i == s.size()) return 0;
+    if (i == s.size()) return i >= LongestSequence ? i : 0;
     char final = s[i];
     if (!(final >= 0x40 && final <= 0x7E)) return i;
     auto p = Parameters(s.substr(2, i - 2));
