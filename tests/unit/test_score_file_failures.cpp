@@ -235,7 +235,7 @@ TEST_F(ScoreFileTest, FolderOfThatNameIsMissingAtStartAndStopsTheSave) {
     EXPECT_FALSE(fs::exists(FileName + ".new"));
 }
 
-TEST_F(ScoreFileTest, SpecialFileOfThatNameIsMissingAtStart) {
+TEST_F(ScoreFileTest, PipeOfThatNameIsMissingAtStart) {
     ASSERT_EQ(mkfifo(FileName.c_str(), 0666), 0);
     LoadTopTen();  // must neither block on the pipe nor stop the program
     EXPECT_TRUE(G.TopTen[1].Name.empty());
