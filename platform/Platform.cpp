@@ -206,7 +206,7 @@ int Platform::ReplaceFile(const std::string& name, const std::vector<uint8_t>& d
     if (fd < 0) return errno;
     // The new file keeps the permissions the old one had.
     struct stat old {};
-    if (stat(name.c_str(), &old) == 0) fchmod(fd, old.st_mode & 07777);
+    if (stat(name.c_str(), &old) == 0 && S_ISREG(old.st_mode)) fchmod(fd, old.st_mode & 0666);
     int err = WriteAll(fd, data);
     if (err == 0 && fsync(fd) != 0) err = errno;
     if (close(fd) != 0 && err == 0) err = errno;
