@@ -1,0 +1,288 @@
+// The start-up letters, the option commands at a wait of a turn and the exit
+// question.
+#include "Fixture.h"
+
+#include "game/Game.h"
+#include "rules/Rules.h"
+
+#include <cctype>
+#include <string>
+#include <vector>
+
+namespace tw {
+namespace {
+
+std::string Describe(const OptionFlags& o) {
+    std::string s;
+    auto put = [&](const char* name, bool on) { s += std::string(name) + (on ? "+ " : "- "); };
+    put("Sound", o.SoundOn);
+    put("Fast", o.FastMode);
+    put("Demo", o.DemoMode);
+    put("Pips", o.PipsOn);
+    put("Roll", o.RollPrompt);
+    put("Next", o.NextPrompt);
+    put("CantUse", o.CantUseMsg);
+    put("Mono", o.MonoScheme);
+    put("TopTen", o.TopTenOn);
+    return s;
+}
+
+OptionFlags Defaults(bool mono) {
+    OptionFlags o;
+    o.SoundOn = false;
+    o.FastMode = false;
+    o.DemoMode = false;
+    o.PipsOn = true;
+    o.RollPrompt = true;
+    o.NextPrompt = true;
+    o.CantUseMsg = false;
+    o.MonoScheme = mono;
+    o.TopTenOn = true;
+    return o;
+}
+
+struct SwitchCase {
+    const char* what;
+    std::vector<std::string> args;
+    int displayType;
+    void (*change)(OptionFlags&);  // from the defaults
+};
+
+const SwitchCase SwitchCases[] = {
+    {"no arguments", {}, 2, [](OptionFlags&) {}},
+    {"no arguments, mono adapter", {}, 1, [](OptionFlags&) {}},
+    {"S twice in one argument", {"SS"}, 2, [](OptionFlags&) {}},
+    {"S in two arguments", {"S", "S"}, 2, [](OptionFlags&) {}},
+    {"two letters in one argument", {"SF"}, 2, [](OptionFlags& o) { o.SoundOn = o.FastMode = true; }},
+    {"slash, dash and lower case", {"/s-f"}, 2, [](OptionFlags& o) { o.SoundOn = o.FastMode = true; }},
+    {"letter as 20th character", {"xxxxxxxxxxxxxxxxxxxS"}, 2, [](OptionFlags& o) { o.SoundOn = true; }},
+    {"letter as 21st character", {"xxxxxxxxxxxxxxxxxxxxS"}, 2, [](OptionFlags&) {}},
+    {"each argument cut on its own", {"xxxxxxxxxxxxxxxxxxxxS", "s"}, 2, [](OptionFlags& o) { o.SoundOn = true; }},
+    {"B on a colour adapter", {"B"}, 2, [](OptionFlags& o) { o.MonoScheme = true; }},
+    {"B on a mono adapter", {"b"}, 1, [](OptionFlags& o) { o.MonoScheme = false; }},
+    {"every other letter", {"dkNPRT"}, 2,
+     [](OptionFlags& o) {
+         o.DemoMode = o.CantUseMsg = true;
+         o.NextPrompt = o.PipsOn = o.RollPrompt = o.TopTenOn = false;
+     }},
+    {"letters that are no option", {"ACEGHIJLMOQUVWXYZ0123456789?"}, 2, [](OptionFlags&) {}},
+};
+
+class ReadSwitchesTest : public GameTest, public ::testing::WithParamInterface<SwitchCase> {};
+
+TEST_P(ReadSwitchesTest, SetsTheOptions) {
+    const SwitchCase& c = GetParam();
+    vm.displayType = c.displayType;
+    ScreenInit();
+    vm.SetArguments(c.args);
+    ReadSwitches();
+    OptionFlags expected = Defaults(c.displayType == 1);
+    c.change(expected);
+    EXPECT_EQ(Describe(G.Options), Describe(expected)) << c.what;
+    EXPECT_TRUE(G.DiceFaces == (expected.PipsOn ? PipFaces : NumeralFaces)) << c.what;
+}
+
+INSTANTIATE_TEST_SUITE_P(Arguments, ReadSwitchesTest, ::testing::ValuesIn(SwitchCases), [](const auto& info) {
+    std::string name;
+    for (const char* p = info.param.what; *p; ++p) name += std::isalnum(static_cast<unsigned char>(*p)) ? *p : '_';
+    return name;
+});
+
+// ---- Commands at a wait of a turn --------------------------------------------
+
+class CommandTest : public GameTest {
+protected:
+    void SetUp() override {
+        GameTest::SetUp();
+        InitSession();
+        G.PlayerCount = 1;
+        G.CurPlayer = 1;
+        G.Seats[1].Name = "Ann";
+        FillRect(1, 1, 25, 80, G.BackdropColour, '.');
+        vm.OnTick = [this] {
+            if (vm.idleCount != idlesSeen) {  // the program waits for input
+                idlesSeen = vm.idleCount;
+                waits.push_back(vm.Cells(0));
+                legends.push_back(G.LegendNo);
+            } else {
+                paused.push_back(vm.Cells(0));
+            }
+        };
+    }
+
+    // The roll prompt of a person's turn, ended by a last Enter. In
+    // demonstration mode a prompt reads only keys already typed.
+    void RollPromptWith(std::initializer_list<uint8_t> keys, bool typeAhead = false) {
+        for (uint8_t k : keys) typeAhead ? vm.TypeAhead(k) : vm.GameKey(k);
+        typeAhead ? vm.TypeAhead(Key::Enter) : vm.GameKey(Key::Enter);
+        ShowRollPrompt();
+        EXPECT_TRUE(vm.ScriptDone());
+        EXPECT_FALSE(vm.KeyWaiting());
+    }
+
+    bool SomeWaitShows(int row, int col, const std::string& utf8) const {
+        std::vector<Page> seen = waits;
+        seen.insert(seen.end(), paused.begin(), paused.end());
+        for (const Page& p : seen) {
+            std::string cp;
+            for (size_t i = 0; i < utf8.size() * 2 && col + static_cast<int>(i) <= 80; ++i)
+                cp += static_cast<char>(p[At(row, col + static_cast<int>(i))].ch);
+            if (Cp437ToUtf8(cp).starts_with(utf8)) return true;
+        }
+        return false;
+    }
+
+    int idlesSeen = 0;
+    std::vector<Page> waits;   // the screen at each wait for input
+    std::vector<Page> paused;  // the screen at each pause
+    std::vector<int> legends;
+};
+
+struct OptionCase {
+    char key;
+    bool OptionFlags::*option;
+    const char* question;  // UTF-8
+    size_t length;
+};
+
+const OptionCase OptionCases[] = {
+    {'S', &OptionFlags::SoundOn, "   Sounds on?   ", 16},
+    {'f', &OptionFlags::FastMode, "  Fast mode on?  ", 17},
+    {'d', &OptionFlags::DemoMode, "  Demo mode on?  ", 17},
+    {'p', &OptionFlags::PipsOn, "  Pips (dots) on dice?  ", 24},
+    {'R', &OptionFlags::RollPrompt, "  \"Press ◄┘ to roll\" messages?", 30},
+    {'n', &OptionFlags::NextPrompt, "  \"Press ◄┘ for next player's turn\" messages?", 45},
+    {'K', &OptionFlags::CantUseMsg, "  \"Can't use this roll\" messages?", 33},
+};
+
+class OptionCommandTest : public CommandTest, public ::testing::WithParamInterface<OptionCase> {};
+
+TEST_P(OptionCommandTest, AsksItsQuestionAndStoresTheAnswer) {
+    const OptionCase& c = GetParam();
+    struct Answer {
+        uint8_t key;
+        bool before, after;
+    };
+    const Answer answers[] = {{Key::Enter, false, false}, {Key::Enter, true, true}, {'y', false, true},
+                              {'Y', true, true},          {'n', true, false},      {'N', false, false}};
+    for (const Answer& a : answers) {
+        SCOPED_TRACE(std::string("answer ") + std::to_string(a.key) + " from " + (a.before ? "on" : "off"));
+        waits.clear();
+        paused.clear();
+        G.Options = OptionFlags{};
+        G.Options.*c.option = a.before;
+        const bool demo = c.option == &OptionFlags::DemoMode;
+        RollPromptWith({static_cast<uint8_t>(c.key), a.key}, demo);
+        EXPECT_EQ(G.Options.*c.option, a.after);
+        EXPECT_EQ(G.LastKey, 0);
+        EXPECT_EQ(G.WindowDepth, 0);
+        // A question answered from the keyboard buffer with Enter never pauses,
+        // so there is no moment to look at it.
+        if (demo && a.key == Key::Enter) continue;
+        // The question window is centred at row 5; its text starts two cells in.
+        const int col = CentreCol(static_cast<int>(c.length) + 5) + 2;
+        EXPECT_TRUE(SomeWaitShows(6, col, c.question)) << c.question;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Keys, OptionCommandTest, ::testing::ValuesIn(OptionCases),
+                         [](const auto& info) { return std::string(1, info.param.key); });
+
+TEST_F(CommandTest, QuotedQuestionsHaveTheirLengths) {
+    for (const OptionCase& c : OptionCases) {
+        // The question's length in cells, counted from the UTF-8 text.
+        size_t cells = 0;
+        for (unsigned char ch : std::string(c.question)) cells += (ch & 0xC0) != 0x80;
+        EXPECT_EQ(cells, c.length) << c.question;
+    }
+}
+
+TEST_F(CommandTest, PipsQuestionRecopiesTheDiceWhateverTheAnswer) {
+    struct Case {
+        bool before;
+        uint8_t answer;
+        bool pips;
+    };
+    for (const Case& c : {Case{true, Key::Enter, true}, Case{false, Key::Enter, false}, Case{true, 'n', false},
+                          Case{false, 'y', true}}) {
+        G.Options.PipsOn = c.before;
+        G.DiceFaces = DiceSet{};  // neither set
+        RollPromptWith({'P', c.answer});
+        EXPECT_EQ(G.Options.PipsOn, c.pips);
+        EXPECT_TRUE(G.DiceFaces == (c.pips ? PipFaces : NumeralFaces)) << "answer " << int(c.answer);
+    }
+}
+
+TEST_F(CommandTest, OtherKeysChangeNothing) {
+    const OptionFlags before = G.Options;
+    RollPromptWith({'x', 'Q', '1', Key::Tab, Key::F1 + 1});
+    EXPECT_EQ(Describe(G.Options), Describe(before));
+    EXPECT_EQ(waits.size(), 6u);  // one wait per key, no window opened
+}
+
+TEST_F(CommandTest, ExitQuestionAnsweredNoReturnsToTheInterruptedWait) {
+    for (uint8_t no : {uint8_t('n'), uint8_t(Key::Enter), uint8_t(Key::Right)}) {
+        SCOPED_TRACE(int(no));
+        waits.clear();
+        legends.clear();
+        std::vector<uint8_t> keys = {Key::Esc, no};
+        if (no == Key::Right) keys.push_back(Key::Enter);  // Right only points at No
+        for (uint8_t k : keys) vm.GameKey(k);
+        vm.GameKey(Key::Enter);
+        ShowRollPrompt();
+        ASSERT_GE(waits.size(), 3u);
+        EXPECT_TRUE(SomeWaitShows(6, 31, "Exit Tumblewicket?"));
+        EXPECT_TRUE(waits.front() == waits.back()) << "the roll prompt's screen came back changed";
+        EXPECT_EQ(legends.front(), 1);
+        EXPECT_EQ(legends.back(), 1);
+        EXPECT_EQ(G.WindowDepth, 0);
+        EXPECT_TRUE(vm.ScriptDone());
+    }
+}
+
+TEST_F(CommandTest, ExitQuestionAnsweredYesEndsTheProgram) {
+    vm.GameKey(Key::Esc);
+    vm.GameKey('y');
+    try {
+        ShowRollPrompt();
+        FAIL() << "the program went on";
+    } catch (const ProgramExit& e) {
+        EXPECT_EQ(e.code, 0);
+    }
+    EXPECT_EQ(vm.TextAt(9, 1, 80).find("Thanks you for playing Tumblewicket!") != std::string::npos, true);
+}
+
+TEST_F(CommandTest, WindowCommandsOpenTheirWindowsAndComeBack) {
+    struct Case {
+        char key;
+        const char* shows;
+        std::string closing;
+    };
+    const Case cases[] = {
+        {'t', "QUORAX Top Ten Scores!", "\r"},
+        {'A', "All Scores", "\r"},
+        {'b', ">", "go\r"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.key);
+        waits.clear();
+        vm.GameKey(static_cast<uint8_t>(c.key));
+        vm.Type(c.closing);
+        vm.GameKey(Key::Enter);
+        ShowRollPrompt();
+        ASSERT_GE(waits.size(), 2u);
+        std::string shown;
+        for (size_t w = 1; w + 1 < waits.size(); ++w)
+            for (int r = 1; r <= 25; ++r) {
+                std::string cp;
+                for (int col = 1; col <= 80; ++col) cp += static_cast<char>(waits[w][At(r, col)].ch);
+                shown += Cp437ToUtf8(cp) + "\n";
+            }
+        EXPECT_NE(shown.find(c.shows), std::string::npos);
+        EXPECT_TRUE(waits.front() == waits.back()) << "the roll prompt's screen came back changed";
+        EXPECT_TRUE(vm.ScriptDone());
+    }
+}
+
+}  // namespace
+}  // namespace tw
