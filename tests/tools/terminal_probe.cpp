@@ -68,6 +68,7 @@ int Run() {
     m.SetCursorShape(0x0607);
 
     int keyCount = 0, mouseCount = 0, lastButtons = 0;
+    std::string mouseLog;  // the last three reports, newest last
     for (;;) {
         if (m.KeyWaiting()) {
             int k = m.ReadKey();
@@ -81,8 +82,10 @@ int Run() {
         m.MouseStatus(buttons, x, y);
         if (buttons != lastButtons) {
             lastButtons = buttons;
-            ShowLine(21, "MOUSE#" + std::to_string(++mouseCount) + " b=" + std::to_string(buttons) +
-                             " r=" + std::to_string(y / 8 + 1) + " c=" + std::to_string(x / 8 + 1));
+            mouseLog += "MOUSE#" + std::to_string(++mouseCount) + " b=" + std::to_string(buttons) +
+                        " r=" + std::to_string(y / 8 + 1) + " c=" + std::to_string(x / 8 + 1) + " | ";
+            while (mouseLog.size() > 80) mouseLog.erase(0, mouseLog.find('|') + 2);
+            ShowLine(21, mouseLog);
             continue;
         }
         m.Idle();
