@@ -4,6 +4,7 @@
 #include "board/Board.h"
 #include "rules/Rules.h"
 
+#include <initializer_list>
 #include <string>
 #include <vector>
 
