@@ -29,7 +29,7 @@ void PushWindow(int row, int col, int rows, int cols) {
     if (G.WindowDepth >= 7) return;
     ++G.WindowDepth;
     WindowLevel& level = G.Windows[static_cast<size_t>(G.WindowDepth)];
-    // The rectangle is kept as bytes, as the original stored it.
+    // The rectangle is kept as bytes.
     level.Row = row & 0xFF;
     level.Col = col & 0xFF;
     level.Rows = rows & 0xFF;
@@ -60,7 +60,7 @@ void FrameBox(int row, int col, int rows, int cols, int style, int frameAttr, in
     WriteAt(row + rows - 1, col + cols - 1, frameAttr, std::string(1, static_cast<char>(ch(4))));
     FillRect(row, col + 1, 1, cols - 2, frameAttr, ch(5));
     FillRect(row + rows - 1, col + 1, 1, cols - 2, frameAttr, ch(6));
-    // Both sides use the left-side character, as the original drew them.
+    // Both sides are drawn with the left-side character of the style.
     FillRect(row + 1, col, rows - 2, 1, frameAttr, ch(7));
     FillRect(row + 1, col + cols - 1, rows - 2, 1, frameAttr, ch(7));
     if (fillAttr != NoAttr) FillRect(row + 1, col + 1, rows - 2, cols - 2, fillAttr, ' ');
