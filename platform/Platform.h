@@ -1,5 +1,5 @@
-// The machine the game runs on: what the PC's BIOS, DOS and run time gave the
-// original program. The game talks to the outside world only through this
+// The machine the game runs on: the services a PC's BIOS, DOS and run time
+// offer a text-mode program. The game talks to the outside world only through this
 // interface; a backend (real terminal, virtual test machine) implements it.
 #pragma once
 

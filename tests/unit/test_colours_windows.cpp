@@ -74,7 +74,6 @@ TEST_F(GameTest, CentreCol) {
 
 TEST_F(GameTest, WindowsRestoreInReverseOrder) {
     for (int r = 1; r <= 25; ++r) WriteAt(r, 1, 0x5F, std::string(80, '.'));
-    Page original = vm.Cells(0);
 
     PushWindow(5, 10, 3, 4);
     FillRect(1, 1, 25, 80, 0x1F, 'a');
@@ -93,7 +92,6 @@ TEST_F(GameTest, WindowsRestoreInReverseOrder) {
     EXPECT_EQ(G.WindowDepth, 0);
     PopWindow();  // nothing saved: nothing happens
     EXPECT_EQ(G.WindowDepth, 0);
-    (void)original;
 }
 
 TEST_F(GameTest, AnEighthPushSavesNothing) {
