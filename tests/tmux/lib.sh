@@ -4,6 +4,7 @@
 #
 #   tmux_start 100 30 "TERM=xterm-256color COLORTERM=truecolor" "$prog args"
 #   tmux_wait_for "some text"       # fails the test after a generous time-out
+#   tmux_wait_for_line "EXIT=0"     # a whole line
 #   tmux_keys Up F1 Enter           # tmux key names
 #   tmux_bytes 1b 5b 41             # raw bytes, hex
 #   tmux_capture                    # plain text of the pane
@@ -63,6 +64,12 @@ tmux_poll() {
 tmux_wait_for() {
     local wanted=$1
     tmux_poll "\"$wanted\"" 'tmux_capture | grep -qF -- "$wanted"'
+}
+
+# Waits for a whole line of the pane (trailing blanks aside) to be exactly TEXT.
+tmux_wait_for_line() {
+    local wanted=$1
+    tmux_poll "the line \"$wanted\"" 'tmux_capture | sed "s/ *$//" | grep -qxF -- "$wanted"'
 }
 
 tmux_keys() { tmux_cmd send-keys -t "$TMUX_TARGET" "$@"; }

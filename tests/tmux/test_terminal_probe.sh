@@ -87,7 +87,7 @@ tmux_bytes 1b 5b 3c 32 3b 38 35 3b 32 36 4d
 tmux_wait_for "MOUSE#3 b=2 r=25 c=80"
 
 tmux_keys q
-tmux_wait_for "EXIT=0"
+tmux_wait_for_line "EXIT=0"
 tmux_wait_for_prompt
 diff "$STTY_BEFORE" "$STTY_AFTER" >&2 || fail "stty settings differ after the exit"
 [ "$(tmux_format alternate_on)" = 0 ] || fail "still on the alternate screen"

@@ -27,5 +27,5 @@ tmux_capture | grep -qF "◄┘-Done  F1-Help  Esc-Exit" || fail "last row missi
 tmux_keys z
 tmux_wait_for "KEY#1=122"
 tmux_keys q
-tmux_wait_for "EXIT=0"
+tmux_wait_for_line "EXIT=0"
 echo "PASS"

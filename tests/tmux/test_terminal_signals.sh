@@ -27,7 +27,7 @@ tmux_wait_for_prompt
 tmux_run "$PROBE; echo EXIT=\$?"
 tmux_wait_for "KEY#0"
 kill -TERM "$(tmux_program_pid)"
-tmux_wait_for "EXIT=143"
+tmux_wait_for_line "EXIT=143"
 expect_sane SIGTERM
 tmux_run clear
 
@@ -37,7 +37,7 @@ tmux_run clear
 tmux_run "bash -c 'trap \"\" INT; \"\$0\"; echo EXIT=\$?' $PROBE"
 tmux_wait_for "KEY#0"
 tmux_keys C-c
-tmux_wait_for "EXIT=130"
+tmux_wait_for_line "EXIT=130"
 expect_sane Ctrl-C
 tmux_run clear
 
@@ -45,7 +45,7 @@ tmux_run clear
 tmux_run "$PROBE; echo EXIT=\$?"
 tmux_wait_for "KEY#0"
 kill -HUP "$(tmux_program_pid)"
-tmux_wait_for "EXIT=129"
+tmux_wait_for_line "EXIT=129"
 expect_sane SIGHUP
 tmux_run clear
 
@@ -66,6 +66,6 @@ tmux_wait_for "KEY#2=121"
 tmux_keys q
 tmux_wait_for_prompt
 tmux_run 'echo EXIT=$?'
-tmux_wait_for "EXIT=0"
+tmux_wait_for_line "EXIT=0"
 expect_sane "the exit after Ctrl-Z"
 echo "PASS"

@@ -1,7 +1,10 @@
 // Test-only program for the real-terminal tests: draws a known picture
 // through the screen unit and shows every key and mouse report it gets.
 //
-//   terminal_probe            run on the terminal; q ends with code 0
+//   terminal_probe            run on the terminal; q ends with code 0,
+//                             F fails with code 3, L writes to stderr,
+//                             X throws an exception nobody catches,
+//                             S crashes with SIGSEGV
 //   terminal_probe --bytes    print the bytes the renderer sends for a full
 //                             repaint and for one changed 5 x 7 rectangle
 #include "pc/Pc.h"
@@ -9,8 +12,10 @@
 #include "platform/terminal/TerminalPlatform.h"
 #include "platform/virtual/VirtualPlatform.h"
 
+#include <csignal>
 #include <cstdio>
 #include <cstring>
+#include <stdexcept>
 #include <string>
 
 using namespace tw;
@@ -75,6 +80,10 @@ int Run() {
             std::string text = std::to_string(k);
             if (k == 0 && m.KeyWaiting()) text = "0:" + std::to_string(m.ReadKey());
             if (k == 'q') m.Exit(0);
+            if (k == 'F') m.Fail(3, "probe failed\nsecond line of the report");
+            if (k == 'L') std::fprintf(stderr, "noise on stderr\n");
+            if (k == 'X') throw std::runtime_error("nobody catches this");
+            if (k == 'S') std::raise(SIGSEGV);
             ShowLine(20, "KEY#" + std::to_string(++keyCount) + "=" + text);
             continue;
         }
