@@ -35,6 +35,7 @@ grep -qF $'\e[38;2;255;255;255m\e[48;2;0;170;0m Green box' <<<"$colours" || fail
 # The terminal is taken over while the probe runs.
 [ "$(tmux_format alternate_on)" = 1 ] || fail "not on the alternate screen"
 [ "$(tmux_format mouse_any_flag)" = 1 ] || fail "mouse reporting is off"
+[ "$(tmux_format pane_title)" = "Terminal probe" ] || fail "window title not set"
 
 # Every key the game uses arrives as its PC code.
 n=0

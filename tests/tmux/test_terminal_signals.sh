@@ -68,4 +68,12 @@ tmux_wait_for_prompt
 tmux_run 'echo EXIT=$?'
 tmux_wait_for_line "EXIT=0"
 expect_sane "the exit after Ctrl-Z"
+tmux_run clear
+
+# The terminal closed under the program: it ends, without spinning.
+tmux_run "$PROBE"
+tmux_wait_for "KEY#0"
+pid=$(tmux_program_pid)
+tmux_cmd kill-pane -t "$TMUX_TARGET"
+tmux_poll "the probe to end after its terminal closed" '! kill -0 "$pid" 2>/dev/null'
 echo "PASS"
