@@ -53,7 +53,7 @@ std::string Renderer::Render(const Page& page, bool blinkOn) {
             Cell shown = ShownCell(page[i], blinkOn);
             if (valid_ && shown == front_[i]) continue;
             MoveTo(out, row, col, page, blinkOn);
-            Put(out, shown, row, col);
+            Put(out, shown, col);
             front_[i] = shown;
         }
     }
@@ -102,8 +102,7 @@ void Renderer::MoveTo(std::string& out, int row, int col, const Page& page, bool
     cursorCol_ = tc;
 }
 
-void Renderer::Put(std::string& out, const Cell& cell, int row, int col) {
-    (void)row;
+void Renderer::Put(std::string& out, const Cell& cell, int col) {
     Style s = StyleOf(cell.attr, settings_.mode);
     out += SgrChange(style_, styleKnown_, s, settings_.mode);
     style_ = s;

@@ -51,7 +51,7 @@ public:
 
 private:
     void MoveTo(std::string& out, int row, int col, const Page& shown, bool blinkOn);
-    void Put(std::string& out, const Cell& cell, int row, int col);
+    void Put(std::string& out, const Cell& cell, int col);
 
     RenderSettings settings_;
     Page front_{};  // what the terminal shows (blink already applied)
