@@ -73,6 +73,7 @@ protected:
         G.Seats[2].Name = "Bob";
         G.Title = "Tumblewicket";
         G.CursorKeys = KeyList({Key::Up, Key::Down, Key::Left, Key::Right, Key::Home, Key::End});
+        G.DiceFaces = PipFaces;
         DrawDoorRow(G.BoardTop, G.BoardLeft);
         vm.OnTick = [this] {
             if (vm.idleCount == lastIdle) return;  // a delay, not a wait
@@ -413,6 +414,22 @@ TEST_F(HumanTurnTest, ACommandKeyIsDispatchedDuringSelection) {
     EXPECT_TRUE(waits[1].Shows("All Scores"));
     EXPECT_FALSE(waits[2].Shows("All Scores"));
     EXPECT_EQ(waits[2].CursorDoor(), 1);
+    EXPECT_TRUE(vm.ScriptDone());
+}
+
+TEST_F(HumanTurnTest, DemoModeSwitchedOnKeepsAPersonsTurnUntilAKey) {
+    G.Options.FastMode = false;  // each self-answer then takes its second
+    Keys({'D', 'y'});
+    vm.Key('y', 30000);  // answers the next "End your turn?"
+    vm.OnTick = [this] {
+        if (vm.NowMs() > 120000) throw std::runtime_error("the turn never ended");
+    };
+    Play();
+    EXPECT_TRUE(G.Options.DemoMode);
+    EXPECT_GE(vm.NowMs(), 30000);  // until then every self-answered question said No
+    EXPECT_LT(vm.NowMs(), 32000);
+    EXPECT_TRUE(Locked().empty());
+    for (int d = 1; d <= 9; ++d) EXPECT_TRUE(G.DoorUp[static_cast<size_t>(d)]) << d;
     EXPECT_TRUE(vm.ScriptDone());
 }
 
