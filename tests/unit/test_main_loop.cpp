@@ -1,0 +1,286 @@
+// The main loop: rounds and seats, the game loop's questions, and whole
+// demonstration passes of the outer loop.
+#include "Fixture.h"
+
+#include "board/Board.h"
+#include "game/Game.h"
+#include "scores/Scores.h"
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <string>
+#include <tuple>
+#include <vector>
+
+namespace tw {
+namespace {
+
+namespace fs = std::filesystem;
+
+struct StopRun {};
+
+// Runs in a fresh folder of its own, so that no score file of another run
+// is read or written.
+class MainLoopTest : public GameTest {
+protected:
+    void SetUp() override {
+        GameTest::SetUp();
+        home = fs::current_path();
+        folder = fs::temp_directory_path() / ("tw_main_loop_" + std::to_string(::getpid()) + "_" +
+                                              ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::create_directories(folder);
+        fs::current_path(folder);
+    }
+    void TearDown() override {
+        fs::current_path(home);
+        fs::remove_all(folder);
+    }
+
+    // The program from its start until stop() holds at a pause or wait;
+    // watch() sees every one of them first.
+    // A run that never gets there fails instead of hanging.
+    void RunUntil(const std::function<void()>& watch, const std::function<bool()>& stop) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        vm.OnTick = [&] {
+            watch();
+            if (stop()) throw StopRun{};
+            if (std::chrono::steady_clock::now() > deadline) {
+                ADD_FAILURE() << "the run did not reach its end point";
+                throw StopRun{};
+            }
+        };
+        try {
+            RunProgram();
+        } catch (const StopRun&) {
+        }
+        vm.OnTick = nullptr;
+    }
+
+    bool Shows(const std::string& text) const { return vm.ScreenText().find(text) != std::string::npos; }
+    bool NameBoxShown() const { return vm.TextAt(12, 18, 14) == " Player Names "; }
+    bool RowShows(int row, const std::string& text) const { return vm.RowText(row).find(text) != std::string::npos; }
+
+    fs::path home, folder;
+};
+
+// ---- One round at a time, computer seats, scripted Enters ------------------------
+
+class RoundTest : public MainLoopTest {
+protected:
+    void SetUp() override {
+        MainLoopTest::SetUp();
+        InitSession();
+        G.Options.FastMode = true;
+        G.GameNo = 1;
+        const char* names[] = {"", "Ann", "Bob", "Cy"};
+        for (int p = 1; p <= 3; ++p) {
+            G.Seats[static_cast<size_t>(p)].Name = names[p];
+            G.Seats[static_cast<size_t>(p)].IsComputer = true;
+        }
+        DrawDoorRow(G.BoardTop, G.BoardLeft);
+        ResetGame();
+        vm.OnTick = [this] {
+            if (vm.idleCount == idlesSeen) return;
+            idlesSeen = vm.idleCount;
+            const std::string screen = vm.ScreenText();
+            const std::string seat = std::to_string(G.CurPlayer);
+            if (screen.find("Top Ten Scores!") != std::string::npos)
+                waits.push_back("top ten " + seat);
+            else if (screen.find("'s turn.") != std::string::npos)
+                waits.push_back("next " + G.Seats[static_cast<size_t>(G.CurPlayer)].Name);
+            else
+                waits.push_back("other " + seat);
+            endOfRound |= screen.find("End Of Round") != std::string::npos;
+        };
+    }
+
+    void Enters(int n) {
+        for (int i = 0; i < n; ++i) vm.GameKey(Key::Enter);
+    }
+
+    int idlesSeen = 0;
+    std::vector<std::string> waits;  // what each wait for input showed
+    bool endOfRound = false;
+};
+
+TEST_F(RoundTest, FiveRoundsInSeatOrderWithTopTenAfterEachFifthTurn) {
+    G.PlayerCount = 2;
+    Enters(5 * 2 + 2);
+    for (int r = 1; r <= 5; ++r) PlayRound(G.BoardTop, G.BoardLeft);
+    EXPECT_TRUE(vm.ScriptDone());
+    std::vector<std::string> expected;
+    for (int r = 1; r <= 4; ++r) expected.insert(expected.end(), {"next Ann", "next Bob"});
+    expected.insert(expected.end(), {"next Ann", "top ten 1", "next Bob", "top ten 2"});
+    EXPECT_EQ(waits, expected);
+    EXPECT_EQ(G.RoundNo, 5);
+    EXPECT_FALSE(endOfRound);
+    // Both final scores are on the list.
+    std::vector<int> listed = {G.TopTen[1].Score, G.TopTen[2].Score};
+    std::sort(listed.begin(), listed.end());
+    std::vector<int> scores = {G.Seats[1].Score, G.Seats[2].Score};
+    std::sort(scores.begin(), scores.end());
+    EXPECT_EQ(listed, scores);
+    EXPECT_GT(scores[0], 0);
+}
+
+TEST_F(RoundTest, NextPlayerPromptOnlyWithTwoOrMoreSeatsAndTheOptionOn) {
+    struct Case {
+        int seats;
+        bool nextPrompt;
+        int prompts;
+    };
+    for (const Case& c : {Case{1, true, 0}, Case{2, true, 2}, Case{2, false, 0}, Case{3, true, 3}}) {
+        SCOPED_TRACE(std::to_string(c.seats) + " seats, prompt " + (c.nextPrompt ? "on" : "off"));
+        waits.clear();
+        ResetGame();
+        G.PlayerCount = c.seats;
+        G.Options.NextPrompt = c.nextPrompt;
+        Enters(c.prompts);
+        PlayRound(G.BoardTop, G.BoardLeft);
+        EXPECT_TRUE(vm.ScriptDone());
+        EXPECT_EQ(static_cast<int>(waits.size()), c.prompts);
+        for (int p = 1; p <= c.seats; ++p) EXPECT_GT(G.Seats[static_cast<size_t>(p)].Score, 0) << "seat " << p;
+    }
+}
+
+TEST_F(RoundTest, DemonstrationRoundEndsWithTheRoundBoard) {
+    G.PlayerCount = 2;
+    G.Options.DemoMode = true;
+    G.Options.FastMode = false;
+    std::string title;
+    vm.OnTick = [&] {
+        for (int r = 12; r <= 25 && title.empty(); ++r)
+            if (vm.RowText(r).find("End Of Round") != std::string::npos) title = vm.RowText(r);
+    };
+    PlayRound(G.BoardTop, G.BoardLeft);
+    EXPECT_NE(title.find("End Of Round  1"), std::string::npos) << title;
+}
+
+// ---- The game loop in demonstration mode at normal speed --------------------------
+
+class GameLoopTest : public MainLoopTest {
+protected:
+    void SetUp() override {
+        MainLoopTest::SetUp();
+        vm.SetArguments({"D"});
+    }
+
+    // Every change of game, round and seat once a game has begun.
+    void Track() {
+        if (G.GameNo < 1 || G.RoundNo < 1) return;
+        auto now = std::make_tuple(G.GameNo, G.RoundNo, G.CurPlayer);
+        if (turns.empty() || turns.back() != now) turns.push_back(now);
+    }
+
+    std::vector<std::tuple<int, int, int>> turns;
+};
+
+TEST_F(GameLoopTest, SamePlayersPlayFiveRoundsAgainFromNoughtWithoutNewNames) {
+    std::string game1Names;
+    bool namesAskedAgain = false;
+    RunUntil(
+        [&] {
+            Track();
+            if (G.GameNo == 1 && game1Names.empty()) game1Names = G.Seats[1].Name + "/" + G.Seats[2].Name;
+            if (G.GameNo >= 1 && NameBoxShown()) namesAskedAgain = true;
+        },
+        [&] { return G.GameNo == 2; });
+
+    std::vector<std::tuple<int, int, int>> expected;
+    for (int r = 1; r <= 5; ++r)
+        for (int p = 1; p <= 2; ++p) expected.emplace_back(1, r, p);
+    expected.emplace_back(2, 1, 1);
+    EXPECT_EQ(turns, expected);
+    EXPECT_FALSE(namesAskedAgain);
+    EXPECT_EQ(G.Seats[1].Name + "/" + G.Seats[2].Name, game1Names);
+    EXPECT_EQ(G.PlayerCount, 2);
+    EXPECT_EQ(G.Seats[1].Score, 0);
+    EXPECT_EQ(G.Seats[2].Score, 0);
+    EXPECT_EQ(G.StatsGames, 1);  // the group's statistics carry on
+}
+
+TEST_F(GameLoopTest, NewPlayersEnterNamesWhileGameNumbersGoOn) {
+    bool typed = false;
+    bool namesAskedAgain = false;
+    bool statsCleared = false;
+    RunUntil(
+        [&] {
+            if (G.GameNo == 1 && !typed && RowShows(5, "Play again?")) {
+                vm.TypeAhead('n');  // read by "Same players?" after the automatic Enter here
+                typed = true;
+            }
+            if (typed && NameBoxShown()) namesAskedAgain = true;
+            if (typed && G.StatsGames == 0) statsCleared = true;
+        },
+        [&] { return G.GameNo == 2 && RowShows(20, "Game: 2 Round: 1"); });
+    EXPECT_TRUE(typed);
+    EXPECT_TRUE(namesAskedAgain);
+    EXPECT_TRUE(statsCleared);
+    EXPECT_EQ(G.PlayerCount, 2);
+    EXPECT_TRUE(G.Seats[1].IsComputer && G.Seats[2].IsComputer);
+    EXPECT_NE(vm.RowText(24).find("Tumblewicket v1.1, "), std::string::npos);
+}
+
+// ---- Whole demonstration passes ------------------------------------------------------
+
+bool TitleShown(const VirtualPlatform& vm) { return vm.TextAt(2, 2, 8) == "resents "; }
+
+TEST_F(MainLoopTest, DemonstrationPassPlaysFiveGamesThenShowsTheScreensAgain) {
+    vm.SetArguments({"D", "F"});
+    int passes = 0;
+    bool inTitle = false;
+    int statsGamesAtSecondTitle = -1;
+    int gameNoAtSecondTitle = -1;
+    std::string namesOfPass1;
+    const auto start = std::chrono::steady_clock::now();
+    RunUntil(
+        [&] {
+            bool title = TitleShown(vm);
+            if (title && !inTitle) {
+                ++passes;
+                if (passes == 2) {
+                    statsGamesAtSecondTitle = G.StatsGames;
+                    gameNoAtSecondTitle = G.GameNo;
+                    namesOfPass1 = G.Seats[1].Name + "/" + G.Seats[2].Name;
+                }
+            }
+            inTitle = title;
+        },
+        // The opening slide of the second pass: names drawn, game 1 next.
+        [&] { return passes == 2 && G.MouseCursorOn; });
+    const auto elapsed = std::chrono::steady_clock::now() - start;
+
+    EXPECT_EQ(passes, 2);
+    EXPECT_EQ(statsGamesAtSecondTitle, 5);
+    EXPECT_EQ(gameNoAtSecondTitle, 0);
+    EXPECT_EQ(G.GameNo, 0);
+    EXPECT_FALSE(G.PlayAgain);
+    EXPECT_EQ(G.PlayerCount, 2);
+    EXPECT_TRUE(G.Seats[1].IsComputer && G.Seats[2].IsComputer);
+    EXPECT_NE(G.Seats[1].Name, G.Seats[2].Name);
+    EXPECT_FALSE(namesOfPass1.empty());
+    EXPECT_FALSE(fs::exists(folder / "QUORAX.SCR"));  // never written in demonstration mode
+    EXPECT_LT(std::chrono::duration<double>(elapsed).count(), 1.0);
+}
+
+TEST_F(MainLoopTest, ScoreFileIsReadOnlyWithTheTopTenOption) {
+    std::array<TopTenEntry, 11> list{};
+    list[1] = TopTenEntry{123, "Old", "01-02-1990"};
+    const std::vector<uint8_t> bytes = EncodeTopTen(list);
+    std::ofstream(folder / "QUORAX.SCR", std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    for (bool topTenOn : {true, false}) {
+        SCOPED_TRACE(topTenOn);
+        vm.SetArguments(topTenOn ? std::vector<std::string>{"DF"} : std::vector<std::string>{"DFT"});
+        // The opening slide: the list has been loaded or not by then.
+        RunUntil([] {}, [&] { return G.MouseCursorOn; });
+        EXPECT_EQ(G.TopTen[1].Score, topTenOn ? 123 : 0);
+        EXPECT_EQ(G.TopTen[1].Name, topTenOn ? "Old" : "");
+    }
+}
+
+}  // namespace
+}  // namespace tw
