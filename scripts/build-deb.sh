@@ -44,7 +44,7 @@ fail() { echo "build-deb: $deb: $*" >&2; exit 1; }
 
 contents=$(dpkg-deb -c "$deb" | awk '{print $NF}')
 for expected in ./usr/games/tumblewicket ./usr/share/man/man6/tumblewicket.6.gz \
-                ./usr/share/doc/tumblewicket/copyright ./usr/share/doc/tumblewicket/changelog.gz; do
+                ./usr/share/doc/tumblewicket/copyright ./usr/share/doc/tumblewicket/changelog.Debian.gz; do
     grep -qxF "$expected" <<<"$contents" || fail "does not hold $expected"
 done
 ! grep -q '^\./usr/bin/' <<<"$contents" || fail "puts files in /usr/bin; the game belongs in /usr/games"
