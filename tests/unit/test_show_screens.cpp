@@ -1,0 +1,341 @@
+// The title, dedication and farewell screens and their page transitions.
+#include "Fixture.h"
+
+#include "board/Board.h"
+#include "board/ShowScreensArt.h"
+#include "game/Game.h"
+#include "scores/Scores.h"
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+namespace tw {
+namespace {
+
+namespace fs = std::filesystem;
+
+class ShowScreensTest : public GameTest {
+protected:
+    void SetUp() override {
+        GameTest::SetUp();
+        InitSession();
+    }
+
+    static std::string Utf8(std::string_view cp437) { return Cp437ToUtf8(cp437); }
+};
+
+// ---- The block art --------------------------------------------------------------
+
+bool IsBlockArt(uint8_t ch) { return ch == ' ' || ch == 219 || ch == 220 || ch == 223; }
+
+TEST(BannerArt, BannersHaveTheirSizesAndOnlyBlockCells) {
+    for (std::string_view row : PublisherBanner) {
+        EXPECT_EQ(row.size(), 65u);
+        for (char ch : row) EXPECT_TRUE(IsBlockArt(static_cast<uint8_t>(ch)));
+    }
+    for (std::string_view row : TitleBanner) {
+        EXPECT_EQ(row.size(), 73u);
+        for (char ch : row) EXPECT_TRUE(IsBlockArt(static_cast<uint8_t>(ch)));
+    }
+}
+
+bool ColumnBlank(const std::array<std::string_view, 4>& art, size_t col) {
+    for (std::string_view row : art)
+        if (row[col] != ' ') return false;
+    return true;
+}
+
+TEST(BannerArt, EveryLetterAreaHoldsOneLetter) {
+    // The areas tile the banner; each has ink, and the cell after it is a
+    // gap or the start of the next area.
+    int next = 0;
+    for (int l = 1; l <= 9; ++l) {
+        const BannerLetter& a = BannerLetters[static_cast<size_t>(l)];
+        EXPECT_GE(a.offset, next) << "letter " << l;
+        bool ink = false;
+        for (int c = a.offset; c < a.offset + a.width; ++c) ink |= !ColumnBlank(PublisherBanner, static_cast<size_t>(c));
+        EXPECT_TRUE(ink) << "letter " << l;
+        for (int c = next; c < a.offset; ++c) EXPECT_TRUE(ColumnBlank(PublisherBanner, static_cast<size_t>(c)));
+        next = a.offset + a.width;
+    }
+    EXPECT_EQ(next, 65);
+    // The title's three colour ranges (screen columns 4-31, 32-52, 53-76)
+    // part between letters.
+    EXPECT_TRUE(ColumnBlank(TitleBanner, 31 - 4));
+    EXPECT_TRUE(ColumnBlank(TitleBanner, 53 - 4));
+}
+
+// ---- Transitions -------------------------------------------------------------------
+
+TEST_F(ShowScreensTest, DissolveEndsWithTheWholeRectangleCopied) {
+    SetWritePage(1);
+    FillRect(1, 1, 25, 80, 0x1E, 'n');
+    SetWritePage(0);
+    FillRect(1, 1, 25, 80, 0x07, 'o');
+    vm.ScriptRandom({0, 0, 6, 68});  // cells (9, 6) and (15, 74)
+    std::vector<std::string> corners;
+    vm.OnTick = [&] { corners.push_back(vm.TextAt(9, 6, 1) + vm.TextAt(15, 74, 1)); };
+    Dissolve(1, 0, 9, 6, 7, 69, 0, 2);
+    EXPECT_EQ(corners, (std::vector<std::string>{"no", "nn"}));
+    for (int r = 1; r <= 25; ++r)
+        for (int c = 1; c <= 80; ++c) {
+            bool inside = r >= 9 && r <= 15 && c >= 6 && c <= 74;
+            ASSERT_EQ(vm.CharAt(r, c), inside ? 'n' : 'o') << r << "," << c;
+        }
+    EXPECT_EQ(Screen.WritePage, 0);
+}
+
+TEST_F(ShowScreensTest, CurtainUnrollsTheNewPictureAndPushesTheOldOneDown) {
+    SetWritePage(1);
+    for (int r = 1; r <= 25; ++r) FillRect(r, 1, 1, 80, 0x1E, static_cast<uint8_t>('A' + r - 1));
+    SetWritePage(0);
+    for (int r = 1; r <= 25; ++r) FillRect(r, 1, 1, 80, 0x07, static_cast<uint8_t>('a' + r - 1));
+    std::vector<std::string> afterThird;
+    int steps = 0;
+    vm.OnTick = [&] {
+        if (++steps == 3)
+            for (int r = 1; r <= 6; ++r) afterThird.push_back(vm.TextAt(r, 1, 1));
+    };
+    CurtainDrop(1, 1, 25, 80, 40);
+    EXPECT_EQ(afterThird, (std::vector<std::string>{"A", "B", "C", "a", "b", "c"}));
+    EXPECT_TRUE(vm.Cells(0) == vm.Cells(1));
+    EXPECT_EQ(vm.delayTotalMs, 25 * 40);
+    EXPECT_EQ(Screen.WritePage, 0);
+}
+
+// ---- Title screen ----------------------------------------------------------------
+
+TEST_F(ShowScreensTest, TitleOnOnePageOrInFastModeIsDrawnDirectly) {
+    struct Case {
+        int maxPage;
+        bool fast;
+        bool usesPage1;
+    };
+    for (const Case& c : {Case{0, false, false}, Case{3, true, false}, Case{3, false, true}}) {
+        SCOPED_TRACE(std::to_string(c.maxPage) + (c.fast ? " fast" : ""));
+        vm.Cells(1) = Page{};
+        Screen.MaxPage = static_cast<uint8_t>(c.maxPage);
+        G.Options.FastMode = c.fast;
+        G.Options.DemoMode = true;
+        vm.delayTotalMs = 0;
+        ShowTitle();
+        EXPECT_EQ(vm.Cells(1) != Page{}, c.usesPage1);
+        EXPECT_EQ(vm.delayTotalMs, 300 * 10);
+        EXPECT_EQ(vm.TextAt(10, 8, 65), Utf8(PublisherBanner[0]));
+        EXPECT_EQ(vm.TextAt(13, 8, 65), Utf8(PublisherBanner[3]));
+        const std::string sub(Subtitle);
+        EXPECT_EQ(vm.TextAt(14, (80 - static_cast<int>(sub.size())) / 2 + 1, static_cast<int>(sub.size())), sub);
+        EXPECT_EQ(vm.TextAt(2, 2, 8), "resents ");
+        EXPECT_EQ(vm.TextAt(3, 2, 8), "esents  ");  // each row turned one more step
+        EXPECT_EQ(G.LegendNo, 60);
+        EXPECT_EQ(Screen.WritePage, 0);
+        EXPECT_EQ(G.DoorDrop, 6);
+    }
+}
+
+TEST_F(ShowScreensTest, TitleKeepsTheBannerBoxForTheFarewell) {
+    G.Options.DemoMode = true;
+    ShowTitle();
+    std::array<Cell, 69> top{};
+    SaveRect(9, 6, 1, 69, top);
+    for (int c = 0; c < 69; ++c) EXPECT_TRUE(G.BannerSave[static_cast<size_t>(c)] == top[static_cast<size_t>(c)]);
+    EXPECT_EQ(G.BannerSave[69 + 2].ch, static_cast<uint8_t>(PublisherBanner[0][0]));
+}
+
+TEST_F(ShowScreensTest, TitleEndsByKeyMouseOrTimeAfterItsMinimum) {
+    struct Case {
+        const char* what;
+        std::function<void(VirtualPlatform&, int64_t)> script;  // times from the screen's start
+        int64_t shownMs;
+    };
+    const Case cases[] = {
+        {"key during the first 300 steps", [](VirtualPlatform& v, int64_t t) { v.Key('x', t + 500); }, 300 * 10},
+        {"key typed before the screen", [](VirtualPlatform& v, int64_t) { v.TypeAhead('x'); }, 300 * 10},
+        {"key later", [](VirtualPlatform& v, int64_t t) { v.Key('x', t + 4000); }, 400 * 10},
+        {"nothing", [](VirtualPlatform&, int64_t) {}, 5000 * 10},
+        // Last: the button stays down.
+        {"mouse press later", [](VirtualPlatform& v, int64_t t) { v.Press(3, 3, 2, t + 4500); }, 450 * 10},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        G.Options.FastMode = true;
+        vm.delayTotalMs = 0;
+        c.script(vm, vm.NowMs());
+        ShowTitle();
+        EXPECT_EQ(vm.delayTotalMs, c.shownMs);
+        EXPECT_FALSE(vm.KeyWaiting()) << "the key was not read away";
+        EXPECT_EQ(G.LastKey, 0);
+        EXPECT_TRUE(vm.ScriptDone());
+    }
+}
+
+// ---- Dedication screen ------------------------------------------------------------
+
+TEST_F(ShowScreensTest, DedicationShowsTitleAndBoardAndLeavesPageOneReady) {
+    for (bool pages : {false, true}) {
+        SCOPED_TRACE(pages);
+        Screen.MaxPage = pages ? 3 : 0;
+        G.Options.FastMode = !pages;
+        G.Options.DemoMode = true;
+        G.LegendNo = 999;
+        SetWritePage(0);
+        // The visible screen at the first step of the animation.
+        std::vector<std::string> rows;
+        vm.OnTick = [&] {
+            if (!rows.empty() || G.LegendNo != 60) return;
+            for (int i = 0; i < 4; ++i) rows.push_back(vm.TextAt(2 + i, 4, 73));
+            rows.push_back(vm.RowText(6));
+            rows.push_back(vm.RowText(24));
+            rows.push_back(vm.TextAt(12, 10, 5));  // door 1's digit on the board
+        };
+        vm.delayTotalMs = 0;
+        ShowDedication();
+        vm.OnTick = nullptr;
+        ASSERT_EQ(rows.size(), 7u);
+        for (size_t i = 0; i < 4; ++i) EXPECT_EQ(rows[i], Utf8(TitleBanner[i]));
+        EXPECT_NE(rows[4].find("v1.1, " + G.CreditLine), std::string::npos);
+        const std::string dedication = "This program is dedicated to my family: " + G.DemoNames[2] + ", " +
+                                       G.DemoNames[3] + ", " + G.DemoNames[4] + ", and " + G.DemoNames[5] + "!";
+        EXPECT_NE(rows[5].find(dedication), std::string::npos);
+        EXPECT_EQ(Screen.WritePage, pages ? 1 : 0);
+        if (pages) {
+            for (const Cell& cell : vm.Cells(1)) ASSERT_TRUE((cell == Cell{' ', G.BackdropColour}));
+        } else {
+            EXPECT_EQ(vm.delayTotalMs, 30 * 10);  // demonstration: 30 steps, door moves without waits
+        }
+        EXPECT_EQ(G.DoorDrop, 6);
+    }
+}
+
+TEST_F(ShowScreensTest, DedicationEndsOnAKeyAfterThirtySteps) {
+    G.Options.FastMode = true;
+    vm.Key('x', vm.NowMs() + 50);
+    ShowDedication();
+    EXPECT_EQ(vm.delayTotalMs, 30 * 10);
+    EXPECT_FALSE(vm.KeyWaiting());
+    vm.delayTotalMs = 0;
+    ShowDedication();
+    EXPECT_EQ(vm.delayTotalMs, 1000 * 10);
+}
+
+// ---- Farewell ---------------------------------------------------------------------
+
+class FarewellTest : public ShowScreensTest {
+protected:
+    void SetUp() override {
+        ShowScreensTest::SetUp();
+        home = fs::current_path();
+        folder = fs::temp_directory_path() /
+                 ("tw_farewell_" + std::to_string(::getpid()) + "_" +
+                  ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::create_directories(folder);
+        fs::current_path(folder);
+        G.TopTen[1] = TopTenEntry{201, "Ann", "12-22-2026"};
+    }
+    void TearDown() override {
+        fs::current_path(home);
+        fs::remove_all(folder);
+    }
+
+    int Farewell() {
+        try {
+            ShowFarewell();
+        } catch (const ProgramExit& e) {
+            return e.code;
+        }
+        return -1;
+    }
+
+    std::vector<uint8_t> ScoreFile() const {
+        std::ifstream in(folder / "QUORAX.SCR", std::ios::binary);
+        return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    }
+
+    fs::path home, folder;
+};
+
+TEST_F(FarewellTest, WritesTheListOnlyWhenChangedKeptAndNotADemonstration) {
+    struct Case {
+        bool changed, kept, demo, written;
+    };
+    for (const Case& c : {Case{true, true, false, true}, Case{false, true, false, false},
+                          Case{true, false, false, false}, Case{true, true, true, false}}) {
+        SCOPED_TRACE(std::to_string(c.changed) + std::to_string(c.kept) + std::to_string(c.demo));
+        fs::remove(folder / "QUORAX.SCR");
+        G.TopTenChanged = c.changed;
+        G.Options.TopTenOn = c.kept;
+        G.Options.DemoMode = c.demo;
+        EXPECT_EQ(Farewell(), 0);
+        EXPECT_EQ(fs::exists(folder / "QUORAX.SCR"), c.written);
+        if (c.written) {
+            EXPECT_EQ(ScoreFile(), EncodeTopTen(G.TopTen));
+        }
+    }
+}
+
+TEST_F(FarewellTest, ShowsItsTextsUnderTheBannerAndRestoresTheCursor) {
+    for (size_t i = 0; i < G.BannerSave.size(); ++i) G.BannerSave[i] = Cell{'#', 0x1E};
+    vm.SetCursorShape(CursorHidden);
+    EXPECT_EQ(Farewell(), 0);
+    const std::string contact = G.ContactLines[0] + " / " + G.ContactLines[1];
+    const std::vector<std::pair<int, std::string>> lines = {
+        {9, "Thanks you for playing Tumblewicket!"},
+        {11, "We are a group of microcomputer users who have linked our resources"},
+        {12, "together to share knowledge, thus enhancing our computing experience."},
+        {14, "Feel free to give our BBS a call to find out more about us."},
+        {15, std::string(BbsLine)},
+        {17, "The author welcomes any comments, questions , or complaints:"},
+        {18, contact},
+        {20, "(Donations ($5 sugg) appreciated, but by no means required)"},
+        {22, "Please share a copy of this game with friends!"},
+    };
+    for (const auto& [row, text] : lines) {
+        const int col = (80 - static_cast<int>(text.size())) / 2 + 1;
+        EXPECT_EQ(vm.TextAt(row, col, static_cast<int>(text.size())), text) << "row " << row;
+        EXPECT_EQ(vm.RowText(row).find_first_not_of(' '), static_cast<size_t>(col - 1)) << "row " << row;
+    }
+    EXPECT_EQ(vm.TextAt(1, 6, 69), std::string(69, '#'));
+    EXPECT_EQ(vm.TextAt(7, 6, 69), std::string(69, '#'));
+    EXPECT_EQ(vm.TextAt(1, 1, 5), "     ");
+    EXPECT_EQ(vm.AttrAt(8, 1), G.FarewellColour);
+    EXPECT_EQ(vm.CursorShape(), Screen.InitialCursor);
+    EXPECT_EQ(vm.CursorRow(), 24);
+    EXPECT_EQ(vm.CursorCol(), 1);
+    EXPECT_EQ(vm.Border(), 0);
+    // No real contact details: the contact lines point at the README.
+    EXPECT_NE(contact.find("README.md"), std::string::npos);
+}
+
+TEST_F(FarewellTest, SignalSavesTheListLikeTheFarewell) {
+    for (bool demo : {false, true}) {
+        SCOPED_TRACE(demo);
+        fs::remove(folder / "QUORAX.SCR");
+        vm.SetArguments(demo ? std::vector<std::string>{"DF"} : std::vector<std::string>{"F"});
+        struct Stop {};
+        vm.OnTick = [&] {
+            // At the title screen: a score has entered the list, then SIGTERM.
+            G.TopTen[1] = TopTenEntry{77, "Zed", "12-22-2026"};
+            G.TopTenChanged = true;
+            vm.Quit(15);
+            throw Stop{};
+        };
+        try {
+            RunProgram();
+        } catch (const Stop&) {
+        }
+        vm.OnTick = nullptr;
+        EXPECT_EQ(fs::exists(folder / "QUORAX.SCR"), !demo);
+        if (!demo) {
+            std::array<TopTenEntry, 11> list{};
+            DecodeTopTen(ScoreFile(), list);
+            EXPECT_EQ(list[1].Score, 77);
+            EXPECT_EQ(list[1].Name, "Zed");
+        }
+    }
+}
+
+}  // namespace
+}  // namespace tw
