@@ -144,6 +144,8 @@ size_t InputDecoder::DecodeOne(std::string_view s) {
     if (b != Esc) {
         if (b == 127 || b == 8) {
             events_.push_back(InputEvent::Char(8));
+        } else if (b == 0) {
+            events_.push_back(InputEvent::Extended(3));  // Ctrl-@ (or Ctrl-Space): the PC gives 0, 3
         } else if (b == '\r' || b == '\n') {
             events_.push_back(InputEvent::Char(13));
         } else if (b < 0x80) {
