@@ -179,23 +179,15 @@ TEST_P(OptionCommandTest, AsksItsQuestionAndStoresTheAnswer) {
         // A question answered from the keyboard buffer with Enter never pauses,
         // so there is no moment to look at it.
         if (demo && a.key == Key::Enter) continue;
-        // The question window is centred at row 5; its text starts two cells in.
-        const int col = CentreCol(static_cast<int>(c.length) + 5) + 2;
-        EXPECT_TRUE(SomeWaitShows(6, col, c.question)) << c.question;
+        // The question window is centred at row 5 on the question's length;
+        // the text stands between the frame's sides, one blank from each.
+        const int col = CentreCol(static_cast<int>(c.length) + 5);
+        EXPECT_TRUE(SomeWaitShows(6, col, std::string("║ ") + c.question + " ║")) << c.question;
     }
 }
 
 INSTANTIATE_TEST_SUITE_P(Keys, OptionCommandTest, ::testing::ValuesIn(OptionCases),
                          [](const auto& info) { return std::string(1, info.param.key); });
-
-TEST_F(CommandTest, QuotedQuestionsHaveTheirLengths) {
-    for (const OptionCase& c : OptionCases) {
-        // The question's length in cells, counted from the UTF-8 text.
-        size_t cells = 0;
-        for (unsigned char ch : std::string(c.question)) cells += (ch & 0xC0) != 0x80;
-        EXPECT_EQ(cells, c.length) << c.question;
-    }
-}
 
 TEST_F(CommandTest, PipsQuestionRecopiesTheDiceWhateverTheAnswer) {
     struct Case {
