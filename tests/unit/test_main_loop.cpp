@@ -15,6 +15,8 @@
 #include <tuple>
 #include <vector>
 
+#include <unistd.h>
+
 namespace tw {
 namespace {
 
@@ -65,6 +67,72 @@ protected:
 
     fs::path home, folder;
 };
+
+// ---- Session and game set-up ------------------------------------------------------
+
+TEST_F(MainLoopTest, InitSessionStartsEveryPassAfresh) {
+    G.GameNo = 5;
+    G.WindowDepth = 3;
+    G.LegendNo = 60;
+    G.MouseCursorOn = true;
+    G.TopTenChanged = true;
+    G.PlayAgain = G.SamePlayers = true;
+    G.DoorUp[4] = false;
+    G.DoorLocked[4] = true;
+    G.Dice = {0, 3, 6};
+    G.TopTen[7] = TopTenEntry{50, "Old", "01-01-1990"};
+    G.MouseButtons = 1;
+    G.Options.SoundOn = true;
+    vm.Press(10, 40);
+    vm.Idle();
+
+    InitSession();
+
+    EXPECT_EQ(G.GameNo, 0);
+    EXPECT_EQ(G.WindowDepth, 0);
+    EXPECT_EQ(G.LegendNo, 999);
+    EXPECT_FALSE(G.MouseCursorOn);
+    EXPECT_TRUE(G.MousePresent);
+    EXPECT_FALSE(G.TopTenChanged);
+    EXPECT_FALSE(G.PlayAgain || G.SamePlayers);
+    for (int d = 1; d <= 9; ++d) EXPECT_TRUE(G.DoorUp[static_cast<size_t>(d)] && !G.DoorLocked[static_cast<size_t>(d)]);
+    EXPECT_EQ(G.Dice[1] + G.Dice[2], 0);
+    for (int i = 1; i <= 10; ++i) EXPECT_EQ(G.TopTen[static_cast<size_t>(i)].Score, 0);
+    EXPECT_EQ(G.TopTen[7].Name, "");
+    EXPECT_EQ(G.MouseButtons, 0);
+    EXPECT_EQ(G.CursorKeys, KeyList({Key::Up, Key::Down, Key::Left, Key::Right, Key::Home, Key::End}));
+    EXPECT_EQ((std::vector<int>{G.BoardTop, G.BoardLeft, G.DoorDrop, G.MessageRow, G.ScoreboardCol}),
+              (std::vector<int>{1, 7, 6, 15, 7}));
+    EXPECT_EQ(vm.CursorShape(), CursorHidden);
+    int buttons = 0, col = 0, row = 0;
+    MouseStatus(buttons, col, row);
+    EXPECT_EQ(col, 1);
+    EXPECT_EQ(row, 1);
+    EXPECT_TRUE(G.Options.SoundOn);  // options are not the session's
+}
+
+TEST_F(MainLoopTest, SessionTextsKeepTheirLimits) {
+    InitSession();
+    EXPECT_EQ(G.Title, "Tumblewicket");
+    EXPECT_EQ(G.VersionText, "v1.1");
+    EXPECT_EQ(G.ScoreFileBase, "QUORAX");
+    EXPECT_LE(G.CreditLine.size(), 33u);
+    EXPECT_FALSE(G.CreditLine.empty());
+    for (int k = 1; k <= 6; ++k) {
+        const std::string& name = G.DemoNames[static_cast<size_t>(k)];
+        EXPECT_TRUE(!name.empty() && name.size() <= 10) << name;
+        for (int j = 1; j < k; ++j) EXPECT_NE(name, G.DemoNames[static_cast<size_t>(j)]);
+    }
+}
+
+TEST_F(MainLoopTest, ResetGameClearsEverySeatsScore) {
+    G.PlayerCount = 2;
+    G.RoundNo = 5;
+    for (int p = 1; p <= 7; ++p) G.Seats[static_cast<size_t>(p)].Score = static_cast<int16_t>(10 * p);
+    ResetGame();
+    EXPECT_EQ(G.RoundNo, 0);
+    for (int p = 1; p <= 7; ++p) EXPECT_EQ(G.Seats[static_cast<size_t>(p)].Score, 0) << "seat " << p;
+}
 
 // ---- One round at a time, computer seats, scripted Enters ------------------------
 
