@@ -16,7 +16,7 @@ namespace {
 
 constexpr std::string_view TitleText = "Tumblewicket";
 constexpr std::string_view VersionName = "v1.1";
-constexpr std::string_view ScoreFileName6 = "QUORAX";
+constexpr std::string_view ScoreFileBaseText = "QUORAX";
 constexpr std::string_view Credit = "a Fenwarden dice game for 1 to 7";
 constexpr std::array<std::string_view, 6> DemoNamePool = {"Rosalind", "Tobias", "Greta", "Milo", "Hattie", "Casper"};
 constexpr std::array<std::string_view, 2> Contacts = {"Tumblewicket project",
@@ -28,7 +28,7 @@ void StoreTexts() {
     G.VersionText = VersionName;
     G.CreditLine = Credit;
     G.Title = TitleText;
-    G.ScoreFileBase = ScoreFileName6;
+    G.ScoreFileBase = ScoreFileBaseText;
 }
 
 void PlayGame() {
