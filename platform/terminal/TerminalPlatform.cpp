@@ -138,6 +138,29 @@ int OpenLogFile(const std::string& title) {
     return fd;
 }
 
+// Opt-in counts for measuring the backend: when TW_TERMINAL_STATS names a
+// file, the totals are written there when the program ends.
+struct OutputStats {
+    int64_t bytes = 0;           // everything sent to the terminal but the final restore
+    int64_t presents = 0;        // presents that sent something
+    int64_t largestPresent = 0;  // bytes
+    int64_t delayAskedMs = 0;    // the sum of the Delay calls' arguments
+    int64_t startMs = MonotonicMs();
+
+    void Write() const {
+        const char* path = std::getenv("TW_TERMINAL_STATS");
+        if (path == nullptr || *path == '\0') return;
+        FILE* file = std::fopen(path, "we");
+        if (file == nullptr) return;
+        std::fprintf(file,
+                     "bytes %lld\npresents %lld\nlargest_present %lld\ndelay_ms %lld\nwall_ms %lld\n",
+                     static_cast<long long>(bytes), static_cast<long long>(presents),
+                     static_cast<long long>(largestPresent), static_cast<long long>(delayAskedMs),
+                     static_cast<long long>(MonotonicMs() - startMs));
+        std::fclose(file);
+    }
+};
+
 struct MouseReport {
     int buttons = 0, col = 1, row = 1;  // col, row: cells of the 80 x 25 area
 };
@@ -145,7 +168,10 @@ struct MouseReport {
 class TerminalPlatform final : public Platform {
 public:
     explicit TerminalPlatform(const std::string& title) : title_(SafeTitle(title)) {}
-    ~TerminalPlatform() override { RestoreTerminal(); }
+    ~TerminalPlatform() override {
+        WriteStats();
+        RestoreTerminal();
+    }
 
     void Open() {
         caps_ = DetectTermCaps(STDOUT_FILENO);
@@ -220,6 +246,7 @@ public:
     void Silence() override { speaker_->Silence(); }
 
     void Delay(int ms) override {
+        stats_.delayAskedMs += std::max(ms, 0);
         Service();
         Present();
         int64_t deadline = NowMs() + std::max(ms, 0);
@@ -269,11 +296,13 @@ public:
 
     [[noreturn]] void Exit(int code) override {
         Present();
+        WriteStats();
         End();
         std::exit(code);
     }
 
     [[noreturn]] void Fail(int code, const std::string& report) override {
+        WriteStats();
         End();
         std::string text = report;
         if (text.empty() || text.back() != '\n') text += '\n';
@@ -316,6 +345,7 @@ private:
             quitting_ = true;
             RunQuitHandler(sig);
         }
+        WriteStats();
         End();
         signal(sig, SIG_DFL);
         sigset_t set;
@@ -459,7 +489,10 @@ private:
         std::string out = renderer_.Render(Cells(0), BlinkOn());
         bool drew = !out.empty();
         PlaceCursor(out, drew);
-        if (!out.empty()) Send(out);
+        if (out.empty()) return;
+        Send(out);
+        ++stats_.presents;
+        stats_.largestPresent = std::max(stats_.largestPresent, static_cast<int64_t>(out.size()));
     }
 
     void PlaceCursor(std::string& out, bool drew) {
@@ -491,7 +524,14 @@ private:
 
     void Send(std::string_view bytes) {
         if (lost_) return;
+        stats_.bytes += static_cast<int64_t>(bytes.size());
         if (!WriteAll(STDOUT_FILENO, bytes)) lost_ = true;  // the terminal went away under us
+    }
+
+    void WriteStats() {
+        if (statsWritten_) return;
+        statsWritten_ = true;
+        stats_.Write();
     }
 
     std::string title_;
@@ -518,6 +558,9 @@ private:
     bool shownVisible_ = false;
     uint16_t shownShape_ = 0;
     int shownRow_ = 0, shownCol_ = 0;
+
+    OutputStats stats_;
+    bool statsWritten_ = false;
 };
 
 }  // namespace
