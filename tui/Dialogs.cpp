@@ -74,6 +74,9 @@ void AskYesNo(int row, int col, std::string_view question, bool defaultAnswer, b
         if (G.LastKey == Key::Right || G.LastKey == '6' || key == 'N') answer = false;
         ShowChoice(row + 2, m, answer);
         if (key == 'Y' || key == 'N' || G.LastKey == Key::Enter) break;
+        // In demonstration mode a wait entered with a key still set returns
+        // it at once: a key that does not answer must not be seen again.
+        G.LastKey = 0;
     }
 
     ShowChoice(row + 2, m, answer);
