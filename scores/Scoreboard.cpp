@@ -77,6 +77,7 @@ void ShowScoreWindow(std::string_view title) {
     do {
         WaitKey(4, 3, false, KeyList({Key::Enter}));
         if (G.MouseButtons == 1 && MouseIn(top, CentreCol(67), G.PlayerCount + 2, 67)) G.LastKey = Key::Enter;
+        if (G.LastKey != Key::Enter) G.LastKey = 0;  // not to be returned again by a demonstration wait
     } while (G.LastKey != Key::Enter);
     PopWindow();
     G.LastKey = 0;

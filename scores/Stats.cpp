@@ -40,6 +40,7 @@ void ShowStats() {
     do {
         WaitKey(3, 3, false, KeyList({Key::Enter}));
         if (G.MouseButtons == 1 && MouseIn(r, c, G.PlayerCount + 3, 34)) G.LastKey = Key::Enter;
+        if (G.LastKey != Key::Enter) G.LastKey = 0;  // not to be returned again by a demonstration wait
     } while (G.LastKey != Key::Enter);
     PopWindow();
     G.LastKey = 0;

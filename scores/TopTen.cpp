@@ -147,6 +147,7 @@ void ShowTopTen(int highlight) {
     do {
         WaitKey(2, 3, false, KeyList({Key::Enter}));
         if (G.MouseButtons == 1 && MouseIn(4, c, 13, 39)) G.LastKey = Key::Enter;
+        if (G.LastKey != Key::Enter) G.LastKey = 0;  // not to be returned again by a demonstration wait
     } while (G.LastKey != Key::Enter);
     PopWindow();
     G.LastKey = 0;

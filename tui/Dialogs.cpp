@@ -42,6 +42,9 @@ void ShowMessage(int row, int col, int colour, std::string_view text, int mode, 
     do {
         WaitKey(helpTopic, 90, false, KeyList({Key::Esc}));
         if (G.MousePresent && G.MouseButtons == 1 && MouseIn(row, col, 3, length + 4)) G.LastKey = Key::Esc;
+        // Demonstration mode answers every wait with Enter: here that is OK.
+        if (G.Options.DemoMode && G.LastKey == Key::Enter) G.LastKey = Key::Esc;
+        if (G.LastKey != Key::Esc) G.LastKey = 0;  // not to be returned again by a demonstration wait
     } while (G.LastKey != Key::Esc);
     G.LastKey = 0;
     PopWindow();

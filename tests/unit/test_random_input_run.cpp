@@ -9,6 +9,7 @@
 
 #include "board/Board.h"
 #include "game/Game.h"
+#include "scores/Scores.h"
 
 #include <chrono>
 #include <cstdlib>
@@ -210,6 +211,45 @@ TEST_P(DemoQuestion, AKeyThatDoesNotAnswerIsNotSeenAgain) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Keys, DemoQuestion, ::testing::Values(Key::Left, Key::Right, '4', '6', Key::Esc, 'x'));
+
+}  // namespace
+}  // namespace tw
+
+namespace tw {
+namespace {
+
+// The same fault in the windows that wait for Enter (or Esc): in
+// demonstration mode an ignored key made them spin for ever.
+struct DemoWindow {
+    const char* name;
+    void (*show)();
+};
+
+class DemoWindows : public GameTest, public ::testing::WithParamInterface<DemoWindow> {};
+
+TEST_P(DemoWindows, AnIgnoredKeyIsNotSeenAgain) {
+    G.Options.DemoMode = true;
+    G.Options.FastMode = true;
+    G.PlayerCount = 2;
+    G.Seats[1].Name = "Ann";
+    G.Seats[2].Name = "Bob";
+    vm.TypeAhead('x');
+    auto shown = std::async(std::launch::async, GetParam().show);
+    if (shown.wait_for(std::chrono::seconds(20)) != std::future_status::ready) {
+        ADD_FAILURE() << GetParam().name << " never closed";
+        std::_Exit(1);  // the window's thread cannot be stopped
+    }
+    EXPECT_EQ(G.LastKey, 0);
+    EXPECT_EQ(G.WindowDepth, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Windows, DemoWindows,
+    ::testing::Values(DemoWindow{"the error box", [] { ShowMessage(2, 20, 7, "Shut tiles do not add up to dice!", 1, 9, "Error"); }},
+                      DemoWindow{"the top-ten window", [] { ShowTopTen(0); }},
+                      DemoWindow{"the score window", [] { ShowScoreWindow("All Scores"); }},
+                      DemoWindow{"the statistics window", [] { ShowStats(); }}),
+    [](const auto& info) { return std::to_string(info.index); });
 
 }  // namespace
 }  // namespace tw
