@@ -89,3 +89,55 @@ tmux_program_pid() {
     shell=$(tmux_format pane_pid)
     pgrep -P "$shell" | head -n 1
 }
+
+# ---- The game's 80 x 25 area, centred in a larger pane ------------------------
+# Rows and columns below are the area's own, 1-based. Reading cells needs a
+# UTF-8 locale in the calling shell (LC_ALL=C.UTF-8), so that a substring
+# counts characters, not bytes.
+
+# Sets AREA_TOP and AREA_LEFT: the pane rows and columns before the area.
+tmux_area_offsets() {
+    local w h
+    w=$(tmux_format pane_width) h=$(tmux_format pane_height)
+    AREA_LEFT=$((w > 80 ? (w - 80) / 2 : 0))
+    AREA_TOP=$((h > 25 ? (h - 25) / 2 : 0))
+}
+
+# Fills the array AREA (index 1..25) with the area's rows, each 80 characters.
+tmux_area_capture() {
+    local lines row
+    mapfile -t lines < <(tmux_capture)
+    AREA=()
+    for ((row = 1; row <= 25; ++row)); do
+        local line="${lines[AREA_TOP + row - 1]:-}"
+        line="${line:AREA_LEFT:80}"
+        AREA[row]=$(printf '%-80s' "$line")
+    done
+}
+
+# tmux_area_cells ROW COL COUNT: characters of the last tmux_area_capture.
+tmux_area_cells() { printf '%s' "${AREA[$1]:$(($2 - 1)):$3}"; }
+
+# tmux_click ROW COL: a left click (press, then release) at a cell of the
+# area, as SGR mouse reports.
+tmux_click() {
+    local x=$((AREA_LEFT + $2)) y=$((AREA_TOP + $1)) report hex=()
+    for report in "\033[<0;$x;${y}M" "\033[<0;$x;${y}m"; do
+        mapfile -t hex < <(printf "$report" | od -An -tx1 -v | tr -s ' ' '\n' | grep .)
+        tmux_bytes "${hex[@]}"
+    done
+}
+
+# tmux_expect_sane BEFORE AFTER WHAT: the shell is back and the terminal is
+# as it was: stty settings as saved in the file BEFORE (AFTER is scratch),
+# the main screen, no mouse reports, the cursor shown.
+tmux_expect_sane() {
+    local before=$1 after=$2 what=$3
+    tmux_wait_for_prompt
+    tmux_run "stty -a > $after; echo STTY-SAVED"
+    tmux_wait_for "STTY-SAVED"
+    diff "$before" "$after" >&2 || fail "stty settings differ after $what"
+    [ "$(tmux_format alternate_on)" = 0 ] || fail "still on the alternate screen after $what"
+    [ "$(tmux_format mouse_any_flag)" = 0 ] || fail "mouse reporting left on after $what"
+    [ "$(tmux_format cursor_flag)" = 1 ] || fail "cursor left hidden after $what"
+}
