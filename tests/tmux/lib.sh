@@ -141,3 +141,9 @@ tmux_expect_sane() {
     [ "$(tmux_format mouse_any_flag)" = 0 ] || fail "mouse reporting left on after $what"
     [ "$(tmux_format cursor_flag)" = 1 ] || fail "cursor left hidden after $what"
 }
+
+# Waits until TEXT is no longer on the screen.
+tmux_wait_gone() {
+    TMUX_GONE_TEXT=$1
+    tmux_poll "\"$1\" to go" '! tmux_capture | grep -qF -- "$TMUX_GONE_TEXT"'
+}

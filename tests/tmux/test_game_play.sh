@@ -41,10 +41,6 @@ cursor_at() { tmux_area_capture; [[ $(door_corner 2 "$1") == ╔ || $(door_corne
 
 wait_door_down() { tmux_poll "door $1 to come down" "door_is_down $1"; }
 wait_door_up() { tmux_poll "door $1 to stand" "door_is_up $1"; }
-wait_gone() {
-    GONE_TEXT=$1
-    tmux_poll "\"$1\" to go" '! tmux_capture | grep -qF -- "$GONE_TEXT"'
-}
 on_screen() { tmux_capture | grep -qF -- "$1"; }
 
 SELECT_LEGEND="◄┘-Done ←→↑↓-Select"
@@ -151,7 +147,7 @@ play_roll() {
         tmux_keys Enter
         tmux_wait_for "End your turn?"
         tmux_keys Enter
-        wait_gone "End your turn?"
+        tmux_wait_gone "End your turn?"
         tmux_wait_for "$SELECT_LEGEND"
         tmux_area_capture
         [ "$(read_die 32) $(read_die 41)" = "$die1 $die2" ] || fail "the dice changed after \"End your turn?\" No"
@@ -163,7 +159,7 @@ play_roll() {
         tmux_keys Enter
         tmux_wait_for "End your turn?"
         tmux_keys y
-        wait_gone "End your turn?"
+        tmux_wait_gone "End your turn?"
         ENDED_YES=$((ENDED_YES + 1))
         return
     fi
@@ -184,7 +180,7 @@ play_roll() {
             tmux_wait_for "Error"
             door_is_down "$wrong" || fail "the pulled door rose with the error box"
             tmux_keys Escape
-            wait_gone "Shut tiles do not add up to dice!"
+            tmux_wait_gone "Shut tiles do not add up to dice!"
             on_screen "Exit Tumblewicket?" && fail "the Esc that closed the error box asked to exit"
             tmux_click 9 $((7 * wrong + 5))
             wait_door_up "$wrong"
@@ -225,7 +221,7 @@ tmux_wait_for " 3:"
 tmux_keys Enter
 tmux_wait_for "Play against the PC?"
 tmux_keys y
-wait_gone "Play against the PC?"
+tmux_wait_gone "Play against the PC?"
 
 # ---- The game ------------------------------------------------------------------------
 PROMPTS=0 PC_TURNS=0 TOP_TEN_SHOWN=0 FAST_ASKED=0
@@ -238,7 +234,7 @@ while :; do
     elif grep -qF "Top Ten Scores!" <<<"$screen"; then
         TOP_TEN_SHOWN=$((TOP_TEN_SHOWN + 1))
         tmux_keys Enter
-        wait_gone "Top Ten Scores!"
+        tmux_wait_gone "Top Ten Scores!"
     elif name=$(grep -o "Press ◄┘ for [A-Za-z]*'s turn\." <<<"$screen"); then
         name=${name#Press ◄┘ for }
         name=${name%"'s turn."}
@@ -248,12 +244,12 @@ while :; do
             tmux_keys F
             tmux_wait_for "Fast mode on?"
             tmux_keys y
-            wait_gone "Fast mode on?"
+            tmux_wait_gone "Fast mode on?"
             FAST_ASKED=1
         fi
         note "next: $name"
         tmux_keys Enter
-        wait_gone "Press ◄┘ for $name's turn."
+        tmux_wait_gone "Press ◄┘ for $name's turn."
         case $name in
         PC) PC_TURNS=$((PC_TURNS + 1)) ;;
         Alice | Bob) HUMAN_TURNS=$((HUMAN_TURNS + 1)) ;;
@@ -261,7 +257,7 @@ while :; do
         esac
     elif grep -qF "Press ◄┘ to roll!" <<<"$screen"; then
         tmux_keys Enter
-        wait_gone "Press ◄┘ to roll!"
+        tmux_wait_gone "Press ◄┘ to roll!"
         play_roll
     else
         sleep 0.05  # the computer's turn, or the count of a turn's score

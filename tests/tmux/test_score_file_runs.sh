@@ -1,0 +1,161 @@
+# The score file across real runs, in a real terminal and a fresh folder:
+# a game whose scores enter the list writes QUORAX.SCR (240 bytes) there; a
+# second run shows the entries with T and, changing nothing, leaves the file
+# as it was; a third run ended by SIGTERM right after a new entry still
+# saves it, and the shell sees status 143. Fast mode throughout; the person
+# ends every turn at its first roll.
+set -u
+BUILD=$(cd "$1" && pwd)
+source "$(dirname "$0")/lib.sh"
+export LC_ALL=C.UTF-8
+GAME="$BUILD/tumblewicket"
+[ -x "$GAME" ] || fail "no $GAME"
+TMUX_TIMEOUT=40
+
+WORK=$(mktemp -d)
+trap 'rm -rf "$WORK"; tmux_kill' EXIT
+SCORES="$WORK/QUORAX.SCR"
+
+tmux_start 80 25 "TERM=xterm-256color LANG=C.UTF-8 XDG_STATE_HOME=$WORK/state" \
+    "cd $WORK; stty -a > stty.before; clear"
+
+on_screen() { tmux_capture | grep -qF -- "$1"; }
+
+# Entry N of the score file as "score|name|date" (score low byte first,
+# then a length-prefixed name and date of ten bytes each).
+entry() {
+    local base=$((($1 - 1) * 24)) bytes
+    read -ra bytes <<<"$(od -An -tu1 -v -w24 -j $base -N 24 "$SCORES")"
+    local score=$((bytes[0] + 256 * bytes[1])) name="" date="" i
+    for ((i = 0; i < bytes[2]; ++i)); do name+=$(printf "\\$(printf %03o "${bytes[3 + i]}")"); done
+    for ((i = 0; i < bytes[13]; ++i)); do date+=$(printf "\\$(printf %03o "${bytes[14 + i]}")"); done
+    echo "$score|$name|$date"
+}
+
+# The date of an entry made now: month blank-padded, day zero-padded.
+today() { date '+%_m/%d/%Y'; }
+
+start_game() {
+    tmux_run "clear; $GAME F; echo EXIT=\$?"
+    tmux_wait_for "AnyKey-Continue"
+    tmux_keys Space
+    tmux_wait_for "This program is dedicated to my family"
+    tmux_keys Space
+    tmux_wait_for " 1:"
+}
+
+# Names: the people of the list, then a blank line, then the PC question.
+enter_names() {  # PC-ANSWER NAME...
+    local pc=$1 seat=1 name
+    shift
+    for name in "$@"; do
+        tmux_keys -l "$name"
+        tmux_keys Enter
+        seat=$((seat + 1))
+        tmux_wait_for " $seat:"
+    done
+    tmux_keys Enter
+    tmux_wait_for "Play against the PC?"
+    tmux_keys "$pc"
+    tmux_wait_gone "Play against the PC?"
+}
+
+# Answers the game's prompts until TEXT shows; each person's turn ends at
+# its first roll through "End your turn?".
+play_until() {
+    local deadline=$((SECONDS + 120))
+    while ! on_screen "$1"; do
+        [ "$SECONDS" -lt "$deadline" ] || fail "\"$1\" did not come"
+        if on_screen "Press ◄┘ to roll!"; then
+            tmux_keys Enter
+            tmux_wait_gone "Press ◄┘ to roll!"
+            tmux_wait_for "◄┘-Done ←→↑↓-Select"
+            tmux_keys Enter
+            tmux_wait_for "End your turn?"
+            tmux_keys y
+            tmux_wait_gone "End your turn?"
+        elif on_screen "Top Ten Scores!"; then
+            tmux_keys Enter
+            tmux_wait_gone "Top Ten Scores!"
+        elif on_screen "Press ◄┘ for "; then
+            local prompt
+            prompt=$(tmux_capture | grep -o "Press ◄┘ for [A-Za-z]*'s turn\.")
+            tmux_keys Enter
+            tmux_wait_gone "$prompt"
+        else
+            sleep 0.05
+        fi
+    done
+}
+
+# ---- First run: Zed and the PC play a game; the farewell writes the list. ----
+date_before=$(today)
+start_game
+enter_names y Zed
+play_until "End Of Game"
+pc_score=$(tmux_capture | sed -n 's/.*║ PC *\([0-9][0-9]*\).*/\1/p' | head -n 1)
+[ -n "$pc_score" ] || fail "no score for the PC in the \"End Of Game\" window"
+tmux_keys Enter
+tmux_wait_for "Stats after game  1"
+tmux_keys Enter
+tmux_wait_for "Play again?"
+tmux_keys n
+tmux_wait_for_line "EXIT=0"
+tmux_expect_sane "$WORK/stty.before" "$WORK/stty.after" "the first run"
+
+[ -f "$SCORES" ] || fail "no score file after a game whose scores entered the list"
+[ "$(stat -c %s "$SCORES")" = 240 ] || fail "the score file is $(stat -c %s "$SCORES") bytes, not 240"
+# Zed's 0 entered first; the PC's score, entered after it, stands above it.
+first=$(entry 1) second=$(entry 2) third=$(entry 3)
+case "$first" in
+"$pc_score|PC|$date_before" | "$pc_score|PC|$(today)") ;;
+*) fail "entry 1 is \"$first\", not the PC's $pc_score of today" ;;
+esac
+case "$second" in
+"0|Zed|$date_before" | "0|Zed|$(today)") ;;
+*) fail "entry 2 is \"$second\", not Zed's 0 of today" ;;
+esac
+[ "$third" = "0||" ] || fail "entry 3 is \"$third\", not empty"
+cp "$SCORES" "$WORK/after-first-run"
+
+# ---- Second run: T at the next-player prompt shows the saved list. ----------
+start_game
+enter_names y Zed
+tmux_wait_for "Press ◄┘ for Zed's turn."
+tmux_keys T
+tmux_wait_for "Top Ten Scores!"
+screen=$(tmux_capture)
+grep -q " 1 *$pc_score *PC " <<<"$screen" || fail "the PC's entry is not line 1 of the top-ten window"
+grep -q " 2 *0 *Zed " <<<"$screen" || fail "Zed's entry is not line 2 of the top-ten window"
+grep -qF "${first##*|}" <<<"$screen" || fail "the entry's date is not in the top-ten window"
+tmux_keys Enter
+tmux_wait_gone "Top Ten Scores!"
+on_screen "Press ◄┘ for Zed's turn." || fail "the next-player prompt did not come back after the top-ten window"
+# Leaving through the exit question: nothing entered, the file stays as it was.
+tmux_keys Escape
+tmux_wait_for "Exit Tumblewicket?"
+tmux_keys y
+tmux_wait_for_line "EXIT=0"
+tmux_expect_sane "$WORK/stty.before" "$WORK/stty.after" "the second run"
+cmp -s "$SCORES" "$WORK/after-first-run" || fail "a run that entered nothing changed the score file"
+
+# ---- Third run: Quin alone; SIGTERM while the new entry is shown. -----------
+start_game
+enter_names n Quin
+play_until "Top Ten Scores!"
+pid=$(tmux_program_pid)
+[ -n "$pid" ] || fail "the game is not running"
+kill -TERM "$pid"
+tmux_wait_for_line "EXIT=143"
+tmux_expect_sane "$WORK/stty.before" "$WORK/stty.after" "SIGTERM"
+[ "$(stat -c %s "$SCORES")" = 240 ] || fail "the score file is not 240 bytes after SIGTERM"
+# 0 ties with Zed's 0 and, entering later, stands above it.
+[ "$(entry 1)" = "$first" ] || fail "entry 1 changed to \"$(entry 1)\""
+case "$(entry 2)" in
+"0|Quin|"*/*/????) ;;
+*) fail "Quin's new entry was not saved at SIGTERM (entry 2 is \"$(entry 2)\")" ;;
+esac
+[ "$(entry 3)" = "$second" ] || fail "Zed's entry did not move to line 3 (it is \"$(entry 3)\")"
+ls "$WORK" | grep -v -e '^QUORAX\.SCR$' -e '^stty\.' -e '^state$' -e '^after-first-run$' &&
+    fail "files left beside the score file"
+echo "PASS"
