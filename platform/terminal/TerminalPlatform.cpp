@@ -165,6 +165,17 @@ struct MouseReport {
     int buttons = 0, col = 1, row = 1;  // col, row: cells of the 80 x 25 area
 };
 
+// The self-pipe through which signal handlers wake the game's thread. Made
+// with pipe() and fcntl() rather than pipe2(), which macOS lacks.
+bool OpenSignalPipe() {
+    if (pipe(signalPipe) != 0) return false;
+    for (int fd : signalPipe) {
+        if (fcntl(fd, F_SETFD, FD_CLOEXEC) != 0 || fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK) != 0)
+            return false;
+    }
+    return true;
+}
+
 class TerminalPlatform final : public Platform {
 public:
     explicit TerminalPlatform(const std::string& title) : title_(SafeTitle(title)) {}
@@ -180,7 +191,7 @@ public:
         speaker_ = Speaker::Create();
         Randomize();
 
-        if (pipe2(signalPipe, O_CLOEXEC | O_NONBLOCK) != 0) {
+        if (!OpenSignalPipe()) {
             std::fprintf(stderr, "%s: cannot set up the terminal: %s\n", title_.c_str(), std::strerror(errno));
             std::exit(1);
         }
