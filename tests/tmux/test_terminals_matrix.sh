@@ -1,8 +1,9 @@
 # The game's screens (title, the board with dice, a yes/no question, the
-# top-ten window, the imitation DOS screen) through the terminal backend
-# under the terminals and locales people use: every cell read back from tmux
-# must show the glyph (or its ASCII look-alike) and the colours and
-# attributes that terminal must show for the cell the virtual machine holds.
+# top-ten window, the imitation DOS screen, the all-scores window) through
+# the terminal backend under the terminals and locales people use: every
+# cell read back from tmux must show the glyph (or its ASCII look-alike)
+# and the colours and attributes that terminal must show for the cell the
+# virtual machine holds.
 set -u
 BUILD=$1
 source "$(dirname "$0")/lib.sh"
@@ -13,7 +14,7 @@ command -v python3 >/dev/null || fail "python3 is needed to read the captures"
 
 WORK=$(mktemp -d)
 trap 'rm -rf "$WORK"; tmux_kill' EXIT
-SCREENS="1 2 3 4 5"
+SCREENS="1 2 3 4 5 6"
 
 for n in $SCREENS; do
     "$PROBE" --dump "$n" > "$WORK/colour-$n" || fail "dump of screen $n"

@@ -7,7 +7,8 @@
 //   screens_probe --dump N --mono   holds them (--mono: monochrome adapter)
 //
 // Screens: 1 the title, 2 the board with dice, 3 a yes/no question, 4 the
-// top-ten window with a few entries, 5 the imitation DOS screen.
+// top-ten window with a few entries, 5 the imitation DOS screen, 6 the
+// all-scores window.
 // Dump lines: "row col code attr U+glyph ascii" (hex, hex, hex, hex, decimal).
 #include "game/Game.h"
 #include "game/GameState.h"
@@ -29,12 +30,13 @@ using namespace tw;
 
 namespace {
 
-constexpr int ScreenCount = 5;
+constexpr int ScreenCount = 6;
 
 struct StopHere {};
 
 // Enter a name, end the names, take the PC as opponent, then at the roll
-// prompt roll (screen 2), or ask for the top ten (4) or the DOS screen (5).
+// prompt roll (screen 2), or ask for the top ten (4), the DOS screen (5) or
+// all scores (6).
 std::string KeysOf(int screen) {
     std::string names = "Ann\r\r";
     switch (screen) {
@@ -42,6 +44,7 @@ std::string KeysOf(int screen) {
     case 3: return names;
     case 4: return names + "\rT";
     case 5: return names + "\rB";
+    case 6: return names + "\rA";
     default: return "";
     }
 }
