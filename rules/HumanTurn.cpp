@@ -56,6 +56,9 @@ int SeatColour() { return G.Seats[static_cast<size_t>(G.CurPlayer)].Colour; }
 void WaitForEnter(int helpTopic, int legend, const std::string& keys, int row, int col, int rows,
                   int cols) {
     do {
+        // A key the prompt did not take must not come back from the next wait
+        // (a demonstration's wait hands back whatever LastKey holds).
+        G.LastKey = 0;
         WaitKey(helpTopic, legend, false, keys);
         if (G.MouseButtons == 1 && MouseIn(row, col, rows, cols)) G.LastKey = Key::Enter;
         DispatchCommand();
@@ -148,6 +151,7 @@ void SelectDoors(Turn& t) {
     int prevCursor = t.Cursor;
     while (!t.RollDone && !t.EndTurn && t.LockedCount != 9) {
         ShowDoorCursor(t.Cursor);
+        G.LastKey = 0;
         WaitKey(8, 2, false, keys);
         if (G.MouseButtons == 1) ApplyMouse(t);
         DispatchCommand();

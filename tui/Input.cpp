@@ -156,7 +156,9 @@ void WaitKey(int helpTopic, int legend, bool showCursor, const std::string& keys
             lookedOnce = wanted.empty() && G.LastKey == 0 && G.MouseButtons <= 0;
         }
         if (demo && G.LastKey == 0) {
-            if (!G.Options.FastMode) Machine().Delay(1000);
+            // In fast mode the pause is nil, but the platform still gets the
+            // moment to show the screen and take keys.
+            Machine().Delay(G.Options.FastMode ? 0 : 1000);
             G.LastKey = Key::Enter;
         }
         bool helpShown = false;

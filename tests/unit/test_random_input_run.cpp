@@ -9,6 +9,7 @@
 
 #include "board/Board.h"
 #include "game/Game.h"
+#include "rules/Rules.h"
 #include "scores/Scores.h"
 
 #include <chrono>
@@ -255,7 +256,10 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(DemoWindow{"the error box", [] { ShowMessage(2, 20, 7, "Shut tiles do not add up to dice!", 1, 9, "Error"); }},
                       DemoWindow{"the top-ten window", [] { ShowTopTen(0); }},
                       DemoWindow{"the score window", [] { ShowScoreWindow("All Scores"); }},
-                      DemoWindow{"the statistics window", [] { ShowStats(); }}),
+                      DemoWindow{"the statistics window", [] { ShowStats(); }},
+                      DemoWindow{"the roll prompt", [] { ShowRollPrompt(); }},
+                      DemoWindow{"the next-player prompt", [] { NextPlayerPrompt(); }},
+                      DemoWindow{"the can't-use notice", [] { CantUseRoll(15, 49); }}),
     [](const auto& info) { return std::to_string(info.index); });
 
 }  // namespace
