@@ -309,6 +309,7 @@ public:
         Present();
         WriteStats();
         End();
+        if (code == 0 && !lost_) LeaveLastScreen();
         std::exit(code);
     }
 
@@ -322,6 +323,24 @@ public:
     }
 
 private:
+    // A text-mode program's last screen stays in place when it ends, the
+    // prompt coming up at the cursor; here the alternate screen is gone, so
+    // the rows above the cursor are written again, as plain glyphs, on the
+    // main screen.
+    void LeaveLastScreen() {
+        const Page& page = Cells(0);
+        int rows = std::clamp(CursorRow() - 1, 0, ScreenRowCount);
+        std::string text;
+        for (int r = 0; r < rows; ++r) {
+            std::string line;
+            for (int c = 0; c < ScreenColCount; ++c)
+                line += GlyphText(page[static_cast<size_t>(r * ScreenColCount + c)].ch, caps_.utf8);
+            line.erase(line.find_last_not_of(' ') + 1);
+            text += line + "\r\n";
+        }
+        WriteAll(STDOUT_FILENO, text);
+    }
+
     // ---- Taking and giving back the terminal ---------------------------------
     void TakeOver(bool pushTitle) {
         struct termios raw = savedTermios;

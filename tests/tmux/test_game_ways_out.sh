@@ -95,6 +95,10 @@ while IFS='|' read -r name where how status; do
         [ "$(tmux_format alternate_on)" = 0 ] || fail "$name: still on the alternate screen"
         [ "$(tmux_format mouse_any_flag)" = 0 ] || fail "$name: mouse reporting left on"
         [ "$(tmux_format cursor_flag)" = 1 ] || fail "$name: cursor left hidden"
+        # A normal end leaves the farewell screen in place above the prompt.
+        if [ "$status" = 0 ]; then
+            tmux_cmd capture-pane -t "$TMUX_TARGET" -p -S - | grep -q "Thanks you for playing Tumblewicket!" || fail "$name: the farewell screen is not left in place"
+        fi
     fi
     tmux_kill
     echo "ok: $name"
