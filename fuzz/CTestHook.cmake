@@ -1,8 +1,14 @@
-# Registers the fuzz runs with CTest: each target for about a minute, built
+# Registers the fuzz runs with CTest: each target for a bounded time, built
 # in a folder of its own so the two can run side by side. Skipped when
 # clang++ or its fuzzer runtime is not there.
 find_program(TW_FUZZ_CLANG NAMES clang++ clang++-14)
-set(TW_FUZZ_SECONDS 60)
+# A minute each in CI; a short run on a developer's machine, so that running
+# the tests again stays quick.
+if(DEFINED ENV{CI})
+  set(TW_FUZZ_SECONDS 60)
+else()
+  set(TW_FUZZ_SECONDS 10)
+endif()
 if(DEFINED ENV{TW_FUZZ_SECONDS})
   set(TW_FUZZ_SECONDS $ENV{TW_FUZZ_SECONDS})
 endif()
