@@ -26,10 +26,6 @@ constexpr int DoorRows = 5, DoorCols = 7;
 
 int DoorCol(int c, int d) { return c + 7 * d - 5; }
 
-void Pace(int ms) {
-    if (!G.Options.FastMode) Machine().Delay(ms);
-}
-
 // The digit of a pulled-down door, recoloured in place.
 void ColourDigit(int r, int c, int d, int attr) { ColourRect(r + G.DoorDrop + 1, c + 7 * d - 4, 3, 5, attr); }
 

@@ -8,10 +8,6 @@
 namespace tw {
 namespace {
 
-void Pace(int ms) {
-    if (!G.Options.FastMode) Machine().Delay(ms);
-}
-
 // Keys are looked at once per roll, so the command keys work between rolls.
 void CheckKeys() {
     G.LastKey = 0;

@@ -31,10 +31,6 @@ namespace {
 constexpr uint8_t UpperHalf = 223;  // ▀
 constexpr int SavedRows = 4, SavedCols = 9;
 
-void Pace(int ms) {
-    if (!G.Options.FastMode) Machine().Delay(ms);
-}
-
 void Rattle() {
     if (G.Options.SoundOn) RattleTone();
 }

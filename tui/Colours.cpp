@@ -72,6 +72,10 @@ void SetBorder(int colour) {
     if (!G.Options.MonoScheme) Machine().SetBorder(colour);
 }
 
+void Pace(int ms) {
+    if (!G.Options.FastMode) Machine().Delay(ms);
+}
+
 void Beep(int hz, int ms) {
     if (!G.Options.SoundOn) return;
     Machine().Tone(hz);

@@ -17,6 +17,8 @@ uint8_t ColourOf(int background, int foreground);
 void SetupColours();
 void SetBorder(int colour);
 void Beep(int hz, int ms);
+// A pause of the animations and the computer's moves; fast mode skips it.
+void Pace(int ms);
 
 // ---- Window stack and framed boxes --------------------------------------------
 constexpr int NoAttr = 999;  // FrameBox: no fill / no shadow
