@@ -9,7 +9,16 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 namespace tw {
+
+// The first cell above the legend row where two screens differ; "" if none.
+inline std::string FirstDifference(const Page& a, const Page& b) {
+    for (size_t i = 0; i < static_cast<size_t>(24 * 80); ++i)
+        if (!(a[i] == b[i])) return "row " + std::to_string(i / 80 + 1) + " col " + std::to_string(i % 80 + 1);
+    return "";
+}
 
 class GameTest : public ::testing::Test {
 protected:

@@ -14,16 +14,6 @@ namespace {
 
 size_t CellIndex(int row, int col) { return static_cast<size_t>((row - 1) * 80 + (col - 1)); }
 
-// The first cell above the legend row where two screens differ; "" if none.
-std::string FirstDifference(const Page& a, const Page& b) {
-    for (int r = 1; r <= 24; ++r)
-        for (int c = 1; c <= 80; ++c) {
-            const Cell& x = a[CellIndex(r, c)];
-            const Cell& y = b[CellIndex(r, c)];
-            if (x.ch != y.ch || x.attr != y.attr) return "row " + std::to_string(r) + " col " + std::to_string(c);
-        }
-    return "";
-}
 
 // What the player saw at one wait for input.
 struct WaitView {
