@@ -2,6 +2,7 @@
 // start-up and the end of a run do with a missing, read-only, short,
 // misplaced or unwritable file. The old file must survive every failure.
 #include "Fixture.h"
+#include "FileTesting.h"
 
 #include "scores/Scores.h"
 
@@ -62,11 +63,6 @@ Outcome LoadThenSave() {
     return o;
 }
 
-std::vector<uint8_t> ReadBytes(const std::string& name) {
-    std::ifstream in(name, std::ios::binary);
-    return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {});
-}
-
 void WriteBytes(const std::string& name, const std::vector<uint8_t>& bytes) {
     std::ofstream out(name, std::ios::binary | std::ios::trunc);
     out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
@@ -79,45 +75,24 @@ std::vector<uint8_t> OldFile() {
     return EncodeTopTen(list);
 }
 
-// Runs the step in a child process (for a lower identity, or a private
-// mount), and brings its outcome back through a pipe.
+// Runs the step in a child process and brings its outcome back.
 Outcome InChild(const std::function<Outcome()>& step) {
-    int fds[2];
-    if (pipe(fds) != 0) return {};
-    pid_t pid = fork();
-    if (pid == 0) {
-        close(fds[0]);
+    auto text = TextFromChild([&] {
         Outcome o = step();
         std::ostringstream s;
         s << o.loadCode << ' ' << o.listEmpty << ' ' << o.saveCode << ' ' << o.intact << '\n' << o.report;
-        std::string text = s.str();
-        ssize_t n = write(fds[1], text.data(), text.size());
-        _exit(n == static_cast<ssize_t>(text.size()) ? 0 : 1);
-    }
-    close(fds[1]);
-    std::string text;
-    char buf[512];
-    for (ssize_t n; (n = read(fds[0], buf, sizeof buf)) > 0;) text.append(buf, static_cast<size_t>(n));
-    close(fds[0]);
-    int status = 0;
-    waitpid(pid, &status, 0);
+        return s.str();
+    });
     Outcome o;
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+    if (!text) {
         o.report = "the child process did not finish";
         return o;
     }
-    std::istringstream s(text);
+    std::istringstream s(*text);
     s >> o.loadCode >> o.listEmpty >> o.saveCode >> o.intact;
     s.ignore(1);
     std::getline(s, o.report, '\0');
     return o;
-}
-
-// Root may write any file, so a read-only file only means something to an
-// ordinary user: as root, the child becomes "nobody".
-bool BecomeOrdinaryUser() {
-    if (geteuid() != 0) return true;
-    return setgroups(0, nullptr) == 0 && setgid(65534) == 0 && setuid(65534) == 0;
 }
 
 class ScoreFileTest : public GameTest {

@@ -2,6 +2,7 @@
 // list, the end of a run that changed it stops with a one-line report, and
 // the old file (or its absence) stays as it was.
 #include "Fixture.h"
+#include "FileTesting.h"
 
 #include "scores/Scores.h"
 
@@ -22,11 +23,6 @@ namespace fs = std::filesystem;
 
 const std::string FileName = "QUORAX.SCR";
 
-std::vector<uint8_t> ReadBytes(const std::string& name) {
-    std::ifstream in(name, std::ios::binary);
-    return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {});
-}
-
 struct Result {
     int loadCode = -1;    // 0 = went on
     int saveCode = -1;    // 0 = saved
@@ -35,14 +31,10 @@ struct Result {
 };
 
 // Loads, changes the list and saves, as an ordinary user (root writes any
-// folder): in a child process, the result brought back through a pipe.
+// folder), in a child process.
 Result LoadChangeSaveAsOrdinaryUser() {
-    int fds[2];
-    if (pipe(fds) != 0) return {};
-    pid_t pid = fork();
-    if (pid == 0) {
-        close(fds[0]);
-        if (geteuid() == 0 && (setgroups(0, nullptr) != 0 || setgid(65534) != 0 || setuid(65534) != 0)) _exit(1);
+    auto text = TextFromChild([] {
+        if (!BecomeOrdinaryUser()) _exit(1);
         Result r;
         try {
             LoadTopTen();
@@ -56,22 +48,13 @@ Result LoadChangeSaveAsOrdinaryUser() {
             (r.loadCode == 0 ? r.saveCode : r.loadCode) = e.code;
             r.report = e.report;
         }
-        std::string text = std::to_string(r.loadCode) + " " + std::to_string(r.saveCode) + " " + r.firstName + "\n" + r.report;
-        ssize_t n = write(fds[1], text.data(), text.size());
-        _exit(n == static_cast<ssize_t>(text.size()) ? 0 : 1);
-    }
-    close(fds[1]);
-    std::string text;
-    char buf[512];
-    for (ssize_t n; (n = read(fds[0], buf, sizeof buf)) > 0;) text.append(buf, static_cast<size_t>(n));
-    close(fds[0]);
-    int status = 0;
-    waitpid(pid, &status, 0);
+        return std::to_string(r.loadCode) + " " + std::to_string(r.saveCode) + " " + r.firstName + "\n" + r.report;
+    });
     Result r;
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return r;
-    size_t line = text.find('\n');
-    std::string head = text.substr(0, line);
-    r.report = line == std::string::npos ? "" : text.substr(line + 1);
+    if (!text) return r;
+    size_t line = text->find('\n');
+    std::string head = text->substr(0, line);
+    r.report = line == std::string::npos ? "" : text->substr(line + 1);
     size_t a = head.find(' '), b = head.find(' ', a + 1);
     r.loadCode = std::stoi(head.substr(0, a));
     r.saveCode = std::stoi(head.substr(a + 1, b - a - 1));
