@@ -174,6 +174,42 @@ TEST_F(ShowScreensTest, TitleEndsByKeyMouseOrTimeAfterItsMinimum) {
     }
 }
 
+TEST_F(ShowScreensTest, TitleAnimationDrawsItsColoursInOrder) {
+    // Letter, twinkle, wallpaper text and wallpaper background, step by step;
+    // the first background drawn at step 100 is the backdrop's and is drawn again.
+    struct Case {
+        bool mono;
+        int tbAt300;
+    };
+    for (const Case& c : {Case{false, 1}, Case{true, 7}}) {
+        SCOPED_TRACE(c.mono ? "monochrome" : "colour");
+        G.Options.MonoScheme = c.mono;
+        SetupColours();
+        G.Options.FastMode = true;
+        G.Options.DemoMode = true;
+        for (int n = 1; n <= 300; ++n) {
+            vm.ScriptRandom({n == 300 ? 1 : 0});  // the letter: 2 at the last step, else 1
+            if (n % 3 == 0) vm.ScriptRandom({n % 8});
+            if (n % 20 == 0) vm.ScriptRandom({(n / 20) % 8});
+            if (n == 100) vm.ScriptRandom({G.BackdropBg, 3});
+            if (n == 200) vm.ScriptRandom({2});
+            if (n == 300) vm.ScriptRandom({1});
+        }
+        vm.ScriptRandom({6});  // left over: the title draws nothing more
+        ShowTitle();
+        const int tf = (300 / 20) % 8 + 8;
+        EXPECT_EQ(vm.AttrAt(1, 1), ColourOf(c.tbAt300, 15));
+        EXPECT_EQ(vm.AttrAt(2, 2), ColourOf(c.tbAt300, tf));
+        EXPECT_EQ(vm.AttrAt(23, 79), ColourOf(c.tbAt300, tf));
+        EXPECT_EQ(vm.AttrAt(16, 8), ColourOf(0, tf - 8));
+        EXPECT_EQ(vm.AttrAt(10, 75), ColourOf(0, tf - 8));
+        // Letter 2 took the last twinkle, letter 1 the one before.
+        EXPECT_EQ(vm.AttrAt(10, 8 + 7), ColourOf(1, 300 % 8 + 8));
+        EXPECT_EQ(vm.AttrAt(13, 8 + 6), ColourOf(1, 297 % 8 + 8));
+        EXPECT_EQ(Machine().Random(7), 6);
+    }
+}
+
 // ---- Dedication screen ------------------------------------------------------------
 
 TEST_F(ShowScreensTest, DedicationShowsTitleAndBoardAndLeavesPageOneReady) {
