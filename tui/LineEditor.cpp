@@ -75,6 +75,9 @@ void EditLine(int row, int col, int width, int attr, char mode, bool trimLeading
         SetCursorVisibility(0);
         MoveCursor(row, col + pos - 1);
 
+        // The key just acted on must not come back from the next wait (a
+        // demonstration's wait hands back whatever LastKey holds).
+        G.LastKey = 0;
         WaitKey(helpTopic, legend, true, "");
         int length = static_cast<int>(text.size());
         switch (G.LastKey) {

@@ -2,6 +2,9 @@
 #include "Fixture.h"
 #include "tui/Step.h"
 
+#include <chrono>
+#include <cstdlib>
+#include <future>
 #include <string>
 #include <vector>
 
@@ -202,6 +205,25 @@ TEST_F(GameTest, StepMovesWithinTheBoundsWrapsOrBeeps) {
         EXPECT_EQ(value, c.to) << c.from << " by " << c.step;
         EXPECT_EQ(vm.tones.size(), c.beeps ? 1u : 0u) << c.from << " by " << c.step;
     }
+}
+
+// In demonstration mode a wait hands back LastKey when it isn't 0: a typed
+// key must be taken once, then the automatic Enter ends the edit.
+TEST_F(GameTest, ADemonstrationEditTakesATypedKeyOnce) {
+    G.Options.DemoMode = true;
+    G.Options.FastMode = true;
+    vm.TypeAhead('x');
+    auto edited = std::async(std::launch::async, [] {
+        std::string text;
+        EditLine(EditRow, EditCol, 10, 0x2F, 'X', true, true, "Ann", text, 1, 4);
+        return text;
+    });
+    if (edited.wait_for(std::chrono::seconds(20)) != std::future_status::ready) {
+        ADD_FAILURE() << "the edit never ended";
+        std::_Exit(1);  // the editor's thread cannot be stopped
+    }
+    EXPECT_EQ(edited.get(), "xnn");
+    EXPECT_EQ(G.LastKey, Key::Enter);
 }
 
 }  // namespace
