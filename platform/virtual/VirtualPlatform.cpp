@@ -124,10 +124,8 @@ void VirtualPlatform::Silence() {
 }
 
 void VirtualPlatform::Delay(int ms) {
-    if (ms > 0) {
-        now_ += ms;
-        delayTotalMs += ms;
-    }
+    if (ms > 0) delayTotalMs += ms;
+    now_ += std::max(ms, leastDelayMs);
     DeliverDue();
     Tick();
 }

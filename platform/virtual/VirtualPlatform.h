@@ -57,6 +57,12 @@ public:
     void ScriptRandom(std::initializer_list<int> values);
     void Seed(uint32_t seed) { rng_.seed(seed); }
     bool ScriptDone() const { return events_.empty(); }
+    // Drops the scripted events not delivered yet; how many they were.
+    size_t DropScript() {
+        const size_t n = events_.size();
+        events_.clear();
+        return n;
+    }
     // Called on every Delay and Idle; a test may throw from it to stop a run.
     std::function<void()> OnTick;
 
@@ -65,10 +71,14 @@ public:
     bool mousePresent = true;
     Date today{2026, 12, 22};
     int replaceFileError = 0;  // when not 0, ReplaceFile fails with it
+    // When above 0, every Delay lets at least this much virtual time pass, as
+    // a real clock moves on even over a pause of nothing; timed events then
+    // come due in a program that never waits and never pauses.
+    int leastDelayMs = 0;
 
     // ---- Observations -------------------------------------------------------
     std::vector<ToneRecord> tones;
-    int64_t delayTotalMs = 0;
+    int64_t delayTotalMs = 0;  // the pauses the program asked for
     int idleCount = 0;
     // Row text of a page as UTF-8; a cell's character and attribute.
     std::string RowText(int row, int page = 0) const;
