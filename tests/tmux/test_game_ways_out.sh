@@ -88,13 +88,7 @@ while IFS='|' read -r name where how status; do
     fi
     if [ "$how" != close ]; then
         tmux_wait_for_line "EXIT=$status"
-        tmux_wait_for_prompt
-        tmux_run "stty -a > $WORK/stty-after; echo STTY-SAVED"
-        tmux_wait_for "STTY-SAVED"
-        diff "$WORK/stty-before" "$WORK/stty-after" >&2 || fail "$name: stty settings differ"
-        [ "$(tmux_format alternate_on)" = 0 ] || fail "$name: still on the alternate screen"
-        [ "$(tmux_format mouse_any_flag)" = 0 ] || fail "$name: mouse reporting left on"
-        [ "$(tmux_format cursor_flag)" = 1 ] || fail "$name: cursor left hidden"
+        tmux_expect_sane "$WORK/stty-before" "$WORK/stty-after" "$name"
         # A normal end leaves the farewell screen in place above the prompt.
         if [ "$status" = 0 ]; then
             tmux_cmd capture-pane -t "$TMUX_TARGET" -p -S - | grep -q "Thanks you for playing Tumblewicket!" || fail "$name: the farewell screen is not left in place"

@@ -10,15 +10,7 @@ PROBE="$BUILD/tools/terminal_probe"
 STATE=$(mktemp -d) STTY_BEFORE=$(mktemp) STTY_AFTER=$(mktemp)
 trap 'rm -rf "$STATE" "$STTY_BEFORE" "$STTY_AFTER"; tmux_kill' EXIT
 
-expect_sane() {
-    tmux_wait_for_prompt
-    tmux_run "stty -a > $STTY_AFTER; echo STTY-SAVED"
-    tmux_wait_for "STTY-SAVED"
-    diff "$STTY_BEFORE" "$STTY_AFTER" >&2 || fail "stty settings differ after $1"
-    [ "$(tmux_format alternate_on)" = 0 ] || fail "still on the alternate screen after $1"
-    [ "$(tmux_format mouse_any_flag)" = 0 ] || fail "mouse reporting left on after $1"
-    [ "$(tmux_format cursor_flag)" = 1 ] || fail "cursor left hidden after $1"
-}
+expect_sane() { tmux_expect_sane "$STTY_BEFORE" "$STTY_AFTER" "$1"; }
 
 # No core files from the crashes below; ASan must leave our SIGSEGV alone.
 tmux_start 80 25 "TERM=xterm-256color LANG=C.UTF-8 XDG_STATE_HOME=$STATE ASAN_OPTIONS=handle_segv=0:handle_abort=0" \

@@ -10,15 +10,7 @@ PROBE="$BUILD/tools/terminal_probe"
 STTY_BEFORE=$(mktemp) STTY_AFTER=$(mktemp)
 trap 'rm -f "$STTY_BEFORE" "$STTY_AFTER"; tmux_kill' EXIT
 
-expect_sane() {
-    tmux_wait_for_prompt
-    tmux_run "stty -a > $STTY_AFTER; echo STTY-SAVED"
-    tmux_wait_for "STTY-SAVED"
-    diff "$STTY_BEFORE" "$STTY_AFTER" >&2 || fail "stty settings differ after $1"
-    [ "$(tmux_format alternate_on)" = 0 ] || fail "still on the alternate screen after $1"
-    [ "$(tmux_format mouse_any_flag)" = 0 ] || fail "mouse reporting left on after $1"
-    [ "$(tmux_format cursor_flag)" = 1 ] || fail "cursor left hidden after $1"
-}
+expect_sane() { tmux_expect_sane "$STTY_BEFORE" "$STTY_AFTER" "$1"; }
 
 tmux_start 80 25 "TERM=xterm-256color LANG=C.UTF-8" "stty -a > $STTY_BEFORE; clear"
 tmux_wait_for_prompt
