@@ -66,8 +66,16 @@ public:
     virtual uint8_t ReadKey() = 0;  // only called when KeyWaiting()
 
     // ---- Mouse driver (driver units: 8 per text cell) ----------------------
+    // The status is a poll of the present, but only for a wait that is
+    // running: the game brackets every wait for input with BeginInputWait and
+    // EndInputWait. A press made while no wait runs is dropped, and a button
+    // already held when a wait begins reads as up until it is released and
+    // pressed again. A press and release that both fall between two polls of
+    // one wait still read once as a press, so a quick tap is never lost.
     virtual bool MouseReset() = 0;  // true when a mouse is there
     virtual void MouseStatus(int& buttons, int& x, int& y) = 0;
+    virtual void BeginInputWait() {}
+    virtual void EndInputWait() {}
     virtual void MouseShow() {}
     virtual void MouseHide() {}
     virtual void MouseWindow(int xMin, int xMax, int yMin, int yMax) { (void)xMin; (void)xMax; (void)yMin; (void)yMax; }
