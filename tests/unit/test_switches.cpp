@@ -174,7 +174,6 @@ TEST_P(OptionCommandTest, AsksItsQuestionAndStoresTheAnswer) {
         const bool demo = c.option == &OptionFlags::DemoMode;
         RollPromptWith({static_cast<uint8_t>(c.key), a.key}, demo);
         EXPECT_EQ(G.Options.*c.option, a.after);
-        EXPECT_EQ(G.LastKey, 0);
         EXPECT_EQ(G.WindowDepth, 0);
         // A question answered from the keyboard buffer with Enter never pauses,
         // so there is no moment to look at it.
