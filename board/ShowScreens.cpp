@@ -40,21 +40,20 @@ namespace {
 
 bool PagesInUse() { return Screen.MaxPage > 0 && !G.Options.FastMode; }
 
-// Looks at the input once so that a mouse press registers without a key.
-void PeekInput() {
-    if (!Machine().KeyWaiting()) ReadInput(false, "");
+// Looks at the input once so that a click registers without a key; it is
+// kept until the screen may end. A key stays in the buffer.
+void PeekInput(bool& clicked) {
+    if (!Machine().KeyWaiting()) clicked = !ReadInput(false, "").IsNothing() || clicked;
 }
 
-bool ShowScreenEnds(int step, int minSteps, int maxSteps) {
+bool ShowScreenEnds(int step, int minSteps, int maxSteps, bool clicked) {
     if (step < minSteps) return false;
-    return Machine().KeyWaiting() || G.MouseButtons > 0 || G.LastKey != 0 || G.Options.DemoMode ||
-           step >= maxSteps;
+    return Machine().KeyWaiting() || clicked || G.Options.DemoMode || step >= maxSteps;
 }
 
 // The key that ended a show screen is consumed here, not by the next screen.
 void ReadAwayKey() {
     if (Machine().KeyWaiting()) ReadInput(false, "");
-    G.LastKey = 0;
 }
 
 void DrawWallpaper(int tb, int tf) {
@@ -143,6 +142,9 @@ void ShowTitle() {
         Dissolve(1, 0, 1, 1, 25, 80, 0, 6000);
     }
 
+    // The screen waits for a key or a click while it moves.
+    InputWait wait;
+    bool clicked = false;
     for (int n = 1;; ++n) {
         int letter = Machine().Random(9) + 1;
         if (n == 300) SetLegend(60);
@@ -161,8 +163,8 @@ void ShowTitle() {
             RecolourWallpaper(tb, tf);
         }
         Machine().Delay(10);
-        PeekInput();
-        if (ShowScreenEnds(n, 300, 5000)) break;
+        PeekInput(clicked);
+        if (ShowScreenEnds(n, 300, 5000, clicked)) break;
     }
     ReadAwayKey();
     G.DoorDrop = 6;
@@ -182,6 +184,9 @@ void ShowDedication() {
     WriteCentred(6, 1, 80, ColourOf(bg, 15), G.VersionText + ", " + G.CreditLine);
     if (pages) CurtainDrop(1, 1, 25, 80, 40);
 
+    // The screen waits for a key or a click while it moves.
+    InputWait wait;
+    bool clicked = false;
     for (int j = 1;; ++j) {
         if (j == 30) SetLegend(60);
         ShuffleDoors(G.BoardTop + 9, 7, 1);
@@ -189,8 +194,8 @@ void ShowDedication() {
         if (j % 7 == 0) ColourRect(2, 32, 4, 21, ColourOf(bg, Machine().Random(8) + 8));
         if (j % 9 == 0) ColourRect(2, 53, 4, 24, ColourOf(bg, Machine().Random(8) + 8));
         Machine().Delay(10);
-        PeekInput();
-        if (ShowScreenEnds(j, 30, 1000)) break;
+        PeekInput(clicked);
+        if (ShowScreenEnds(j, 30, 1000, clicked)) break;
     }
     ReadAwayKey();
     G.DoorDrop = 6;

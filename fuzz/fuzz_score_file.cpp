@@ -66,7 +66,7 @@ void RunWindow(VirtualPlatform& vm, const Rect& window, const char* what, Show s
     if (!waited) Fault(std::string(what) + " did not wait");
     if (!vm.ScriptDone()) Fault(std::string(what) + " closed without reading Enter");
     if (!(vm.Cells(0) == before)) Fault(std::string(what) + " did not give the screen back");
-    if (G.LastKey != 0 || G.WindowDepth != 0) Fault(std::string(what) + " left a key or a window behind");
+    if (G.WindowDepth != 0) Fault(std::string(what) + " left a window behind");
 }
 
 }  // namespace

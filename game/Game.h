@@ -16,7 +16,8 @@ void PlayRound(int top, int left);
 
 // ---- Start-up switches and option commands ---------------------------------------
 void ReadSwitches();
-void DispatchCommand();
+// Acts on a command key (any other key does nothing).
+void DispatchCommand(uint8_t key);
 void AskExit();
 void AskOption(bool& option, std::string_view question);
 

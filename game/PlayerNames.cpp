@@ -26,13 +26,13 @@ std::string DrawDemoName(std::array<bool, 7>& used) {
     return G.DemoNames[static_cast<size_t>(k)];
 }
 
-void PromptName() {
+Input PromptName() {
     const int row = 12 + G.CurPlayer;
     const PlayerSlot& seat = G.Seats[static_cast<size_t>(G.CurPlayer)];
     WriteAt(row, 18, ColourOf(7, 0), " " + NumText(G.CurPlayer, 1) + ":");
     WriteAt(row, 31, ColourOf(7, 0), " ");
     std::string initial = G.NameBuffer;
-    EditLine(row, 21, 10, ColourOf(seat.Colour - 8, 15), 'X', true, true, initial, G.NameBuffer, 1, 4);
+    return EditLine(row, 21, 10, ColourOf(seat.Colour - 8, 15), 'X', true, true, initial, G.NameBuffer, 1, 4);
 }
 
 // The board leaves the middle of the screen for its playing place.
@@ -70,9 +70,7 @@ void EnterPlayerNames() {
         G.NameBuffer.clear();
         DrawNameBox();
         if (G.Options.DemoMode && G.CurPlayer < 3) G.NameBuffer = DrawDemoName(demoNameUsed);
-        G.LastKey = 0;
-        PromptName();
-        if (G.LastKey == Key::Esc) AskExit();
+        if (PromptName().IsKey(Key::Esc)) AskExit();
         if (!G.NameBuffer.empty()) {
             PlayerSlot& seat = G.Seats[static_cast<size_t>(G.CurPlayer)];
             seat.IsComputer = G.Options.DemoMode;
@@ -100,7 +98,6 @@ void EnterPlayerNames() {
     ClearLegend();
     if (!G.PlayAgain) OpenGame();
     RaiseAllDoors(G.BoardTop, G.BoardLeft, true);
-    G.LastKey = 0;
     G.CurPlayer = 1;
 }
 

@@ -54,16 +54,22 @@ void ReadSwitches() {
     G.Options = OptionFlags{};
     G.Options.MonoScheme = Screen.DisplayType == 1;
     for (const std::string& argument : Machine().Arguments()) {
-        std::string_view letters(argument);
-        for (char ch : letters.substr(0, 20))
-            if (bool* option = OptionOfLetter(static_cast<uint8_t>(ch))) *option = !*option;
+        // The first 20 characters count, however many bytes each takes.
+        int characters = 0;
+        for (unsigned char ch : argument) {
+            const bool startsCharacter = (ch & 0xC0) != 0x80;
+            if (startsCharacter && ++characters > 20) break;
+            if (bool* option = OptionOfLetter(ch)) *option = !*option;
+        }
     }
     CopyDiceFaces();
 }
 
-void DispatchCommand() {
+void DispatchCommand(uint8_t key) {
     OptionFlags& o = G.Options;
-    switch (UpCase(G.LastKey)) {
+    // What a key opens waits for the player, also in a demonstration.
+    PlayerAnswers player;
+    switch (UpCase(key)) {
     case Key::Esc: AskExit(); break;
     case 'S': AskOption(o.SoundOn, SoundQuestion); break;
     case 'D': AskOption(o.DemoMode, DemoQuestion); break;
@@ -88,6 +94,7 @@ void AskOption(bool& option, std::string_view question) {
 }
 
 void AskExit() {
+    PlayerAnswers player;
     bool leave = false;
     AskYesNo(G.BoardTop + 4, 29, "Exit " + G.Title + "?", false, leave);
     if (leave) ShowFarewell();

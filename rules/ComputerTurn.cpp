@@ -10,9 +10,7 @@ namespace {
 
 // Keys are looked at once per roll, so the command keys work between rolls.
 void CheckKeys() {
-    G.LastKey = 0;
-    if (Machine().KeyWaiting()) WaitKey(0, 80, false, "");
-    DispatchCommand();
+    if (Machine().KeyWaiting()) DispatchCommand(WaitKey(0, 80, false, "").key);
 }
 
 // Highest door pulled first, lowest locked first.
@@ -32,27 +30,36 @@ void ShutDoors(int top, int left, const std::string& combo, int& lockedCount) {
     }
 }
 
+// Rolls (unless the dice already show this turn's roll) and uses each roll
+// until one can't be used or every door is shut.
+void PlayRolls(int top, int left, int lockedCount, bool rolled) {
+    for (bool done = false; !done; rolled = false) {
+        if (!rolled) {
+            if (G.Options.DemoMode && G.Options.RollPrompt) ShowRollPrompt();
+            RollDice();
+        }
+        Pace(500);
+        CheckKeys();
+        std::string combo = FindUsableCombo();
+        if (!combo.empty()) ShutDoors(top, left, combo, lockedCount);
+        Pace(1000);
+        done = combo.empty() || lockedCount == 9;
+    }
+}
+
 }  // namespace
 
 void ComputerTurn(int top, int left) {
     ClearLegend();
-    int lockedCount = 0;
-    bool done = false;
-    while (!done) {
-        bool usedRoll = false;
-        if (G.Options.DemoMode && G.Options.RollPrompt) ShowRollPrompt();
-        RollDice();
-        Pace(500);
-        CheckKeys();
-        std::string combo = FindUsableCombo();
-        if (!combo.empty()) {
-            ShutDoors(top, left, combo, lockedCount);
-            usedRoll = true;
-        }
-        Pace(1000);
-        if (!usedRoll || lockedCount == 9) done = true;
-    }
-    G.LastKey = 0;
+    PlayRolls(top, left, 0, false);
+}
+
+void FinishTurnAsComputer(int top, int left, int lockedCount, bool rolled) {
+    ClearLegend();
+    // Doors pulled for a sum not confirmed go back up first.
+    for (int d = 1; d <= 9; ++d)
+        if (!G.DoorUp[static_cast<size_t>(d)] && !G.DoorLocked[static_cast<size_t>(d)]) RaiseDoor(top, left, d);
+    PlayRolls(top, left, lockedCount, rolled);
 }
 
 }  // namespace tw

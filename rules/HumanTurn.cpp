@@ -55,15 +55,11 @@ int SeatColour() { return G.Seats[static_cast<size_t>(G.CurPlayer)].Colour; }
 // the box, ends it; every command key is acted on and the prompt stays.
 void WaitForEnter(int helpTopic, int legend, const std::string& keys, int row, int col, int rows,
                   int cols) {
-    do {
-        // A key the prompt did not take must not come back from the next wait
-        // (a demonstration's wait hands back whatever LastKey holds).
-        G.LastKey = 0;
-        WaitKey(helpTopic, legend, false, keys);
-        if (G.MouseButtons == 1 && MouseIn(row, col, rows, cols)) G.LastKey = Key::Enter;
-        DispatchCommand();
-    } while (G.LastKey != Key::Enter);
-    G.LastKey = 0;
+    for (;;) {
+        Input in = WaitKey(helpTopic, legend, false, keys);
+        if (in.IsKey(Key::Enter) || in.LeftClickIn(row, col, rows, cols)) return;
+        DispatchCommand(in.key);
+    }
 }
 
 struct Turn {
@@ -75,21 +71,25 @@ struct Turn {
     bool EndTurn = false;
 };
 
-// A left click on the board or the dice becomes the key it stands for.
-void ApplyMouse(Turn& t) {
-    const int row = G.MouseRow;
-    const int col = G.MouseCol;
+// The key a left click on the board or the dice stands for (0 elsewhere);
+// a click on a door also puts the cursor there.
+uint8_t KeyOfClick(Turn& t, const Input& in) {
+    if (!in.LeftClickIn(1, 1, 25, 80)) return 0;
+    const int row = in.row;
+    const int col = in.col;
+    uint8_t key = 0;
     if (row >= G.BoardTop + 1 && row <= G.BoardTop + 10 && col >= 9 && col <= 71) {
         const int c = static_cast<int>(std::round((col - 8) / 7.0 + 0.49));
         if (row < G.BoardTop + 6 && Standing(c)) {
             t.Cursor = c;
-            G.LastKey = Key::Down;
+            key = Key::Down;
         } else if (row > G.BoardTop + 5 && !Standing(c) && !Locked(c)) {
             t.Cursor = c;
-            G.LastKey = Key::Up;
+            key = Key::Up;
         }
     }
-    if (row >= 15 && row <= 18 && col >= 32 && col <= 47) G.LastKey = Key::Enter;
+    if (row >= 15 && row <= 18 && col >= 32 && col <= 47) key = Key::Enter;
+    return key;
 }
 
 void Confirm(Turn& t) {
@@ -110,8 +110,8 @@ void Confirm(Turn& t) {
     }
 }
 
-void ActOnKey(Turn& t) {
-    switch (G.LastKey) {
+void ActOnKey(Turn& t, uint8_t key) {
+    switch (key) {
     case Key::Tab:
     case Key::Right:
         if (t.Cursor < 9) t.Cursor = StepCursor(t.Cursor, +1);
@@ -146,23 +146,24 @@ void ActOnKey(Turn& t) {
     }
 }
 
+// Ends when the roll is used or the turn is over, or when demonstration mode
+// has been switched on: then the game plays on by itself.
 void SelectDoors(Turn& t) {
     const std::string keys = G.CursorKeys + KeyList({Key::Enter, Key::Esc, Key::F1});
     int prevCursor = t.Cursor;
-    while (!t.RollDone && !t.EndTurn && t.LockedCount != 9) {
+    while (!t.RollDone && !t.EndTurn && t.LockedCount != 9 && !G.Options.DemoMode) {
         ShowDoorCursor(t.Cursor);
-        G.LastKey = 0;
-        WaitKey(8, 2, false, keys);
-        if (G.MouseButtons == 1) ApplyMouse(t);
-        DispatchCommand();
-        if (G.LastKey >= '1' && G.LastKey <= '9') {
-            const int d = G.LastKey - '0';
+        Input in = WaitKey(8, 2, false, keys);
+        uint8_t key = in.kind == Input::Kind::Click ? KeyOfClick(t, in) : in.key;
+        DispatchCommand(key);
+        if (key >= '1' && key <= '9') {
+            const int d = key - '0';
             if (!Locked(d)) {
                 t.Cursor = d;
-                G.LastKey = Standing(d) ? Key::Down : Key::Up;
+                key = Standing(d) ? Key::Down : Key::Up;
             }
         }
-        ActOnKey(t);
+        if (!G.Options.DemoMode) ActOnKey(t, key);
         if (t.Cursor != prevCursor) {
             HideDoorCursor(prevCursor);
             prevCursor = t.Cursor;
@@ -188,8 +189,13 @@ void HumanTurn(int top, int left) {
         }
         if (!t.EndTurn) SelectDoors(t);
         HideDoorCursor(t.Cursor);
+        if (G.Options.DemoMode && !t.EndTurn && t.LockedCount != 9) {
+            // Switched on during the turn: the seat's rolls are played as the
+            // computer plays its own, starting from the dice on the table.
+            FinishTurnAsComputer(top, left, t.LockedCount, !t.RollDone);
+            return;
+        }
     } while (!t.EndTurn && t.LockedCount != 9);
-    G.LastKey = 0;
 }
 
 void ShowDoorCursor(int d) { DrawDoorFrame(d, 2, ColourOf(G.DoorBg, SeatColour())); }

@@ -34,6 +34,9 @@ void HideDoorCursor(int d);
 
 // ---- Computer player's turn ------------------------------------------------------
 void ComputerTurn(int top, int left);
+// The rest of a person's turn played as the computer plays; rolled: the dice
+// show a roll of this turn not used yet.
+void FinishTurnAsComputer(int top, int left, int lockedCount, bool rolled);
 
 // ---- End-of-turn scoring ------------------------------------------------------
 void ScoreTurn(int top, int left);

@@ -74,13 +74,8 @@ void ShowScoreWindow(std::string_view title) {
     FillRect(G.MessageRow, 1, 25 - G.MessageRow, 80, G.BackdropColour, ' ');
     const int top = 13 + Round((11 - (G.PlayerCount + 2)) / 2.0);
     DrawScoreLines(top, 1, G.PlayerCount, title, true);
-    do {
-        WaitKey(4, 3, false, KeyList({Key::Enter}));
-        if (G.MouseButtons == 1 && MouseIn(top, CentreCol(67), G.PlayerCount + 2, 67)) G.LastKey = Key::Enter;
-        if (G.LastKey != Key::Enter) G.LastKey = 0;  // not to be returned again by a demonstration wait
-    } while (G.LastKey != Key::Enter);
+    WaitToClose(4, top, CentreCol(67), G.PlayerCount + 2, 67);
     PopWindow();
-    G.LastKey = 0;
 }
 
 }  // namespace tw

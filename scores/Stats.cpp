@@ -37,13 +37,8 @@ void ShowStats() {
         WriteAt(row, c + 24, attr, NumText(st.High, 3));
         WriteAt(row, c + 29, attr, NumText(st.Wins, 3));
     }
-    do {
-        WaitKey(3, 3, false, KeyList({Key::Enter}));
-        if (G.MouseButtons == 1 && MouseIn(r, c, G.PlayerCount + 3, 34)) G.LastKey = Key::Enter;
-        if (G.LastKey != Key::Enter) G.LastKey = 0;  // not to be returned again by a demonstration wait
-    } while (G.LastKey != Key::Enter);
+    WaitToClose(3, r, c, G.PlayerCount + 3, 34);
     PopWindow();
-    G.LastKey = 0;
 }
 
 }  // namespace tw

@@ -39,15 +39,21 @@ void ShowMessage(int row, int col, int colour, std::string_view text, int mode, 
 
     if (mode != 1) return;
     Beep(220, 50);
-    do {
-        WaitKey(helpTopic, 90, false, KeyList({Key::Esc}));
-        if (G.MousePresent && G.MouseButtons == 1 && MouseIn(row, col, 3, length + 4)) G.LastKey = Key::Esc;
-        // Demonstration mode answers every wait with Enter: here that is OK.
-        if (G.Options.DemoMode && G.LastKey == Key::Enter) G.LastKey = Key::Esc;
-        if (G.LastKey != Key::Esc) G.LastKey = 0;  // not to be returned again by a demonstration wait
-    } while (G.LastKey != Key::Esc);
-    G.LastKey = 0;
+    for (;;) {
+        Input in = WaitKey(helpTopic, 90, false, KeyList({Key::Esc}));
+        // A demonstration's own answer, Enter, is OK here too.
+        if (in.IsKey(Key::Esc) || in.LeftClickIn(row, col, 3, length + 4) ||
+            (G.Options.DemoMode && in.IsKey(Key::Enter)))
+            break;
+    }
     PopWindow();
+}
+
+void WaitToClose(int helpTopic, int row, int col, int rows, int cols) {
+    for (;;) {
+        Input in = WaitKey(helpTopic, 3, false, KeyList({Key::Enter}));
+        if (in.IsKey(Key::Enter) || in.LeftClickIn(row, col, rows, cols)) return;
+    }
 }
 
 void AskYesNo(int row, int col, std::string_view question, bool defaultAnswer, bool& answer) {
@@ -66,27 +72,21 @@ void AskYesNo(int row, int col, std::string_view question, bool defaultAnswer, b
     ShowChoice(row + 2, m, answer);
 
     const std::string keys = KeyList({'Y', 'N', 'y', 'n', Key::Enter, Key::Left, Key::Right});
+    uint8_t key = 0;
     for (;;) {
-        WaitKey(10, 91, false, keys);
-        if (G.MouseButtons == 1) {
-            if (MouseIn(row + 2, m - 2, 1, 5)) G.LastKey = 'Y';
-            if (MouseIn(row + 2, m + 3, 1, 4)) G.LastKey = 'N';
-        }
-        uint8_t key = UpCase(G.LastKey);
-        if (G.LastKey == Key::Left || G.LastKey == '4' || key == 'Y') answer = true;
-        if (G.LastKey == Key::Right || G.LastKey == '6' || key == 'N') answer = false;
+        Input in = WaitKey(10, 91, false, keys);
+        key = UpCase(in.key);
+        if (in.LeftClickIn(row + 2, m - 2, 1, 5)) key = 'Y';
+        if (in.LeftClickIn(row + 2, m + 3, 1, 4)) key = 'N';
+        if (key == Key::Left || key == '4' || key == 'Y') answer = true;
+        if (key == Key::Right || key == '6' || key == 'N') answer = false;
         ShowChoice(row + 2, m, answer);
-        if (key == 'Y' || key == 'N' || G.LastKey == Key::Enter) break;
-        // In demonstration mode a wait entered with a key still set returns
-        // it at once: a key that does not answer must not be seen again.
-        G.LastKey = 0;
+        if (key == 'Y' || key == 'N' || key == Key::Enter) break;
     }
 
-    ShowChoice(row + 2, m, answer);
     // Let the typed or clicked answer be seen highlighted, fast mode or not.
-    if (G.LastKey != Key::Enter) Machine().Delay(100);
+    if (key != Key::Enter) Machine().Delay(100);
     PopWindow();
-    G.LastKey = 0;
 }
 
 }  // namespace tw

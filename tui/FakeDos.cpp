@@ -44,7 +44,6 @@ void ShowFakeDos() {
     SetBorder(G.BackdropBg);
     PopWindow();
     SetCursorShape(CursorHidden);
-    G.LastKey = 0;
 }
 
 }  // namespace tw

@@ -131,10 +131,7 @@ const std::array<HelpTopic, 10> HelpTopics = {{
 }  // namespace
 
 void ShowHelp(int topic) {
-    if (topic < 1 || topic > static_cast<int>(HelpTopics.size())) {
-        G.LastKey = 0;
-        return;
-    }
+    if (topic < 1 || topic > static_cast<int>(HelpTopics.size())) return;
     const HelpTopic& help = HelpTopics[static_cast<size_t>(topic - 1)];
 
     PushWindow(6, 20, 15, 45);
@@ -142,22 +139,17 @@ void ShowHelp(int topic) {
              "Help (" + std::string(help.title) + ")");
     int savedLegend = G.LegendNo;
 
-    bool firstPass = true;
-    do {
-        if (firstPass) {
-            SetLegend(40);
-            FillRect(7, 21, 12, 42, G.HelpTextColour, ' ');
-            for (size_t i = 0; i < help.lines.size(); ++i)
-                WriteAt(8 + static_cast<int>(i), 22, G.HelpTextColour, help.lines[i]);
-            firstPass = false;
-        }
+    SetLegend(40);
+    FillRect(7, 21, 12, 42, G.HelpTextColour, ' ');
+    for (size_t i = 0; i < help.lines.size(); ++i)
+        WriteAt(8 + static_cast<int>(i), 22, G.HelpTextColour, help.lines[i]);
+    for (;;) {
         // Straight to ReadInput: no automatic answer in demonstration mode,
         // and F1 inside help is just another ignored key.
-        ReadInput(false, KeyList({Key::Enter, Key::PgUp, Key::PgDn}));
-        if (G.MousePresent && G.MouseButtons == 1 && MouseIn(6, 20, 14, 44)) G.LastKey = Key::Enter;
-    } while (G.LastKey != Key::Enter);
+        Input in = ReadInput(false, KeyList({Key::Enter, Key::PgUp, Key::PgDn}));
+        if (in.IsKey(Key::Enter) || in.LeftClickIn(6, 20, 14, 44)) break;
+    }
 
-    G.LastKey = 0;
     SetLegend(savedLegend);
     PopWindow();
 }

@@ -3,6 +3,7 @@
 
 #include "platform/Cp437.h"
 
+#include <algorithm>
 #include <array>
 
 namespace tw {
@@ -113,63 +114,113 @@ bool MouseIn(int row, int col, int height, int width) {
     return col <= G.MouseCol && G.MouseCol < col + width && row <= G.MouseRow && G.MouseRow < row + height;
 }
 
-void ReadInput(bool showCursor, const std::string& keys) {
-    if (G.MousePresent) {
-        if (G.MouseCursorOn) MouseShow();
-        // The press that ended the previous wait must not end this one too.
-        while (G.MouseButtons > 0) {
-            MouseStatus(G.MouseButtons, G.MouseCol, G.MouseRow);
-            if (G.MouseButtons > 0) Machine().Idle();
-        }
-    }
+namespace {
 
-    G.LastKey = 0;
+int PlayerAnswering = 0;
+int InputWaitDepth = 0;
+
+// One key from the keyboard buffer: a character, or the scan code of an
+// extended key plus 128. Nothing when only the first half of one is there.
+Input TakeKey() {
+    uint8_t code = Machine().ReadKey();
+    if (code != 0) return Input::OfKey(code);
+    if (!Machine().KeyWaiting()) return {};
+    return Input::OfKey(static_cast<uint8_t>(Machine().ReadKey() + 128), true);
+}
+
+// The wait's outcome stays visible under the names the game has always had.
+Input Noted(Input in) {
+    G.LastKey = in.key;
+    G.MouseButtons = in.buttons;
+    if (in.buttons != 0) {
+        G.MouseRow = in.row;
+        G.MouseCol = in.col;
+    }
+    return in;
+}
+
+// A demonstration answers Enter by itself after a second, at once in fast
+// mode; a key typed meanwhile is the answer instead. The pause is taken in
+// short steps so that the key ends it when it comes.
+Input DemoPause() {
+    constexpr int64_t Step = 50;
+    const int64_t end = Machine().NowMs() + (G.Options.FastMode ? 0 : 1000);
+    for (bool paused = false;; paused = true) {
+        if (Machine().KeyWaiting()) {
+            Input in = TakeKey();
+            if (!in.IsNothing()) return in;
+        }
+        const int64_t left = end - Machine().NowMs();
+        if (paused && left <= 0) return Input::OfKey(Key::Enter);
+        Machine().Delay(static_cast<int>(std::clamp<int64_t>(left, 0, Step)));
+    }
+}
+
+}  // namespace
+
+InputWait::InputWait() {
+    if (G.MousePresent && InputWaitDepth++ == 0) Machine().BeginInputWait();
+}
+
+InputWait::~InputWait() {
+    if (G.MousePresent && --InputWaitDepth == 0) Machine().EndInputWait();
+}
+
+PlayerAnswers::PlayerAnswers() { ++PlayerAnswering; }
+PlayerAnswers::~PlayerAnswers() { --PlayerAnswering; }
+
+bool DemoAnswers() { return G.Options.DemoMode && PlayerAnswering == 0; }
+
+namespace {
+
+// Block: wait until a key or a button comes; otherwise look once.
+Input TakeInput(bool showCursor, bool block) {
+    if (G.MousePresent && G.MouseCursorOn) MouseShow();
+    // The mouse status from here on is this wait's: a button still held from
+    // the previous wait does not end this one too.
+    InputWait wait;
     SetCursorVisibility(showCursor ? 0 : 8192);
 
+    Input in;
     for (;;) {
         if (Machine().KeyWaiting()) {
-            G.LastKey = Machine().ReadKey();
-            if (G.LastKey == 0 && Machine().KeyWaiting())
-                G.LastKey = static_cast<uint8_t>(Machine().ReadKey() + 128);
+            in = TakeKey();
+            if (!in.IsNothing()) break;
         }
-        if (G.LastKey == 0 && G.MousePresent) {
-            G.MouseButtons = 0;
-            MouseStatus(G.MouseButtons, G.MouseCol, G.MouseRow);
-            if (G.MouseButtons == 1 && MouseIn(25, 1, 1, 80))
-                G.LastKey = G.LegendMap[static_cast<size_t>(G.MouseCol)];
+        if (G.MousePresent) {
+            int buttons = 0, col = 1, row = 1;
+            MouseStatus(buttons, col, row);
+            if (buttons > 0) {
+                const uint8_t legendKey = buttons == 1 && row == 25 ? G.LegendMap[static_cast<size_t>(col)] : 0;
+                in = {legendKey != 0 ? Input::Kind::Key : Input::Kind::Click, legendKey, false, buttons, row, col};
+                break;
+            }
         }
-        if (G.LastKey != 0 || G.MouseButtons > 0 || keys.empty()) break;
+        if (!block) break;
         Machine().Idle();
     }
 
     if (G.MousePresent && G.MouseCursorOn) MouseHide();
+    return Noted(in);
 }
 
-void WaitKey(int helpTopic, int legend, bool showCursor, const std::string& keys) {
+}  // namespace
+
+Input ReadInput(bool showCursor, const std::string& keys) { return TakeInput(showCursor, !keys.empty()); }
+
+Input WaitKey(int helpTopic, int legend, bool showCursor, const std::string& keys) {
     if (legend != G.LegendNo) SetLegend(legend);
     for (;;) {
-        bool demo = G.Options.DemoMode;
-        bool lookedOnce = false;
-        if (!demo || Machine().KeyWaiting()) {
-            std::string wanted = demo ? std::string() : keys;
-            ReadInput(showCursor, wanted);
-            lookedOnce = wanted.empty() && G.LastKey == 0 && G.MouseButtons <= 0;
-        }
-        if (demo && G.LastKey == 0) {
-            // In fast mode the pause is nil, but the platform still gets the
-            // moment to show the screen and take keys.
-            Machine().Delay(G.Options.FastMode ? 0 : 1000);
-            G.LastKey = Key::Enter;
-        }
-        bool helpShown = false;
-        if (G.LastKey == Key::F1 && helpTopic > 0) {
+        // Only a computer's seat looks once and goes on; a person's wait
+        // waits, whatever keys it is interested in.
+        Input in = DemoAnswers() ? DemoPause() : TakeInput(showCursor, !keys.empty() || !CurrentSeatIsComputer());
+        if (in.IsKey(Key::F1) && helpTopic > 0) {
+            // The help's closing key or click is the help's: the prompt goes
+            // on waiting.
             ShowHelp(helpTopic);
-            helpShown = true;
+            continue;
         }
-        // A click that closed the help window is the help's, not the prompt's:
-        // the prompt goes on waiting.
-        if (G.LastKey != 0 || (G.MouseButtons > 0 && !helpShown) || CurrentSeatIsComputer()) break;
-        if (lookedOnce) Machine().Idle();
+        if (!in.IsNothing() || CurrentSeatIsComputer()) return Noted(in);
     }
 }
 

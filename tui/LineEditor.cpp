@@ -20,6 +20,14 @@ bool BlankAt(const std::string& text, int pos) {
 
 bool AtWordStart(const std::string& text, int pos) { return pos > 1 && BlankAt(text, pos - 1) && !BlankAt(text, pos); }
 
+// Printable characters, and the accented letters of code page 437 (typed
+// ones, not extended keys, whose codes overlap them).
+bool IsTextCharacter(const Input& in) {
+    const uint8_t c = in.key;
+    if (c >= 32 && c <= 126) return true;
+    return !in.extended && ((c >= 128 && c <= 154) || (c >= 160 && c <= 165));
+}
+
 int WithinField(int pos, int width) { return std::max(1, std::min(pos, width)); }
 
 }  // namespace
@@ -61,13 +69,14 @@ std::string NumText(int value, int width, bool extra) {
     return s;
 }
 
-void EditLine(int row, int col, int width, int attr, char mode, bool trimLeading, bool trimTrailing,
-              const std::string& initial, std::string& text, int helpTopic, int legend) {
+Input EditLine(int row, int col, int width, int attr, char mode, bool trimLeading, bool trimTrailing,
+               const std::string& initial, std::string& text, int helpTopic, int legend) {
     text = initial.substr(0, MaxText);
     SetCursorShape(Screen.UnderlineCursor);
     bool insertMode = false;
     int pos = 1;
 
+    Input in;
     for (bool editing = true; editing;) {
         SetCursorVisibility(8192);
         DrawField(row, col, width, attr, text);
@@ -75,12 +84,13 @@ void EditLine(int row, int col, int width, int attr, char mode, bool trimLeading
         SetCursorVisibility(0);
         MoveCursor(row, col + pos - 1);
 
-        // The key just acted on must not come back from the next wait (a
-        // demonstration's wait hands back whatever LastKey holds).
-        G.LastKey = 0;
-        WaitKey(helpTopic, legend, true, "");
+        in = WaitKey(helpTopic, legend, true, "");
+        uint8_t key = in.key;
         int length = static_cast<int>(text.size());
-        switch (G.LastKey) {
+        // A typed accented letter shares its code with an extended key: only
+        // extended keys and control characters are the editor's commands.
+        const uint8_t command = in.extended || key < 32 ? key : 0;
+        switch (command) {
         case Key::End: pos = length + 1; break;
         case Key::Home: pos = 1; break;
         case Key::Left: StepWithin(pos, -1, 1, width, false); break;
@@ -103,15 +113,15 @@ void EditLine(int row, int col, int width, int attr, char mode, bool trimLeading
             pos = std::max(pos - 1, 1);
             break;
         default:
-            if (G.LastKey < 32 || G.LastKey > 126) {
+            if (in.kind != Input::Kind::Key || !IsTextCharacter(in)) {
                 editing = false;
                 break;
             }
-            if (mode == 'N' && (G.LastKey < '0' || G.LastKey > '9')) break;
-            if (mode == 'U' && G.LastKey >= 'a' && G.LastKey <= 'z') G.LastKey = static_cast<uint8_t>(G.LastKey - 32);
+            if (mode == 'N' && (key < '0' || key > '9')) break;
+            if (mode == 'U' && key >= 'a' && key <= 'z') key = static_cast<uint8_t>(key - 32);
             {
                 size_t at = std::min(static_cast<size_t>(pos - 1), text.size());
-                text.insert(at, 1, static_cast<char>(G.LastKey));
+                text.insert(at, 1, static_cast<char>(key));
                 if (!insertMode && at + 1 < text.size()) text.erase(at + 1, 1);
                 // Cut after the overwrite so a full text keeps its last character.
                 if (text.size() > MaxText) text.resize(MaxText);
@@ -124,6 +134,7 @@ void EditLine(int row, int col, int width, int attr, char mode, bool trimLeading
 
     if (trimLeading || trimTrailing) text = TrimBlanks(trimLeading, trimTrailing, text);
     SetCursorVisibility(8192);
+    return in;
 }
 
 }  // namespace tw

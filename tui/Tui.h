@@ -37,19 +37,64 @@ constexpr uint8_t Backspace = 8, Tab = 9, Enter = 13, Esc = 27, ShiftTab = 143, 
 // A key list for ReadInput/WaitKey: the codes as a text.
 std::string KeyList(std::initializer_list<uint8_t> keys);
 
+// What a wait took: nothing, one key, or one click. A prompt acts on the
+// value its own wait returned and on nothing older.
+struct Input {
+    enum class Kind { Nothing, Key, Click };
+    Kind kind = Kind::Nothing;
+    uint8_t key = 0;        // the key code; 0 unless a key (a legend click gives its key)
+    bool extended = false;  // the key came as 0 and a scan code
+    int buttons = 0;        // the buttons of a click (1 the left one alone)
+    int row = 0, col = 0;   // where the click was
+
+    static Input OfKey(uint8_t code, bool extended = false) { return {Kind::Key, code, extended, 0, 0, 0}; }
+    bool IsKey(uint8_t code) const { return kind == Kind::Key && key == code; }
+    bool IsNothing() const { return kind == Kind::Nothing; }
+    // A click of the left button alone inside the rectangle.
+    bool LeftClickIn(int top, int left, int height, int width) const {
+        return kind == Kind::Click && buttons == 1 && left <= col && col < left + width && top <= row &&
+               row < top + height;
+    }
+};
+
+// The time during which the player's clicks count: one wait, or an
+// animation that waits for input. Brackets inside brackets count as one.
+class InputWait {
+public:
+    InputWait();
+    ~InputWait();
+    InputWait(const InputWait&) = delete;
+    InputWait& operator=(const InputWait&) = delete;
+};
+
 void ClearLegend();
 void SetLegend(int n);
 bool MouseIn(int row, int col, int height, int width);
-void ReadInput(bool showCursor, const std::string& keys);
-void WaitKey(int helpTopic, int legend, bool showCursor, const std::string& keys);
+Input ReadInput(bool showCursor, const std::string& keys);
+Input WaitKey(int helpTopic, int legend, bool showCursor, const std::string& keys);
+
+// While a question or window that the player opened with a key is showing,
+// the player answers it: a demonstration's waits do not answer by themselves.
+class PlayerAnswers {
+public:
+    PlayerAnswers();
+    ~PlayerAnswers();
+    PlayerAnswers(const PlayerAnswers&) = delete;
+    PlayerAnswers& operator=(const PlayerAnswers&) = delete;
+};
+// A demonstration's wait answers by itself now.
+bool DemoAnswers();
 
 // ---- Message box and yes/no question ---------------------------------------------
 void ShowMessage(int row, int col, int colour, std::string_view text, int mode, int helpTopic,
                  std::string_view title);
 void AskYesNo(int row, int col, std::string_view question, bool defaultAnswer, bool& answer);
+// The wait of a window that Enter, or a click inside it, closes.
+void WaitToClose(int helpTopic, int row, int col, int rows, int cols);
 
 // ---- Line editor and number text ------------------------------------------------
-void EditLine(int row, int col, int width, int attr, char mode, bool trimLeading, bool trimTrailing,
+// Returns what ended the edit (Enter, Esc, another key or a click).
+Input EditLine(int row, int col, int width, int attr, char mode, bool trimLeading, bool trimTrailing,
               const std::string& initial, std::string& text, int helpTopic, int legend);
 std::string NumText(int value, int width, bool extra = false);
 std::string TrimBlanks(bool leading, bool trailing, std::string s);

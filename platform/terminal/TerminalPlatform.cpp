@@ -1,5 +1,6 @@
 #include "platform/terminal/TerminalPlatform.h"
 
+#include "platform/MouseLatch.h"
 #include "platform/sound/Speaker.h"
 #include "platform/terminal/InputDecoder.h"
 #include "platform/terminal/Renderer.h"
@@ -33,7 +34,6 @@ constexpr int BlinkHalfMs = 267;
 // Longest sleep of Idle(): waits are woken by input and signals anyway.
 constexpr int IdleCapMs = 250;
 constexpr size_t KeyBufferSize = 15;
-constexpr size_t MouseQueueSize = 32;
 
 constexpr int QuitSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
 constexpr int NoticedSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGWINCH, SIGTSTP, SIGCONT};
@@ -161,10 +161,6 @@ struct OutputStats {
     }
 };
 
-struct MouseReport {
-    int buttons = 0, col = 1, row = 1;  // col, row: cells of the 80 x 25 area
-};
-
 // The self-pipe through which signal handlers wake the game's thread. Made
 // with pipe() and fcntl() rather than pipe2(), which macOS lacks.
 bool OpenSignalPipe() {
@@ -240,18 +236,22 @@ public:
 
     void MouseStatus(int& buttons, int& x, int& y) override {
         Service();
-        // A wait for a button's release polls without pause: give the
-        // processor away for a moment when nothing new has come.
-        Pump(mouseQueue_.empty() && mouse_.buttons != 0 ? 10 : 0);
+        Pump(0);
         Present();
-        if (!mouseQueue_.empty()) {
-            mouse_ = mouseQueue_.front();
-            mouseQueue_.pop_front();
-        }
-        buttons = mouse_.buttons;
-        x = (mouse_.col - 1) * 8;
-        y = (mouse_.row - 1) * 8;
+        MouseLatch::Report report = mouse_.Poll();
+        buttons = report.buttons;
+        x = (report.x - 1) * 8;
+        y = (report.y - 1) * 8;
     }
+
+    void BeginInputWait() override {
+        // What came in before the wait began is taken in first, so that a
+        // click made during an animation is not counted as this wait's.
+        Pump(0);
+        mouse_.BeginWait();
+    }
+
+    void EndInputWait() override { mouse_.EndWait(); }
 
     void Tone(int hz) override { speaker_->Tone(hz); }
     void Silence() override { speaker_->Silence(); }
@@ -278,7 +278,7 @@ public:
     void Idle() override {
         Service();
         Present();
-        if (quitting_ || scanWaiting_ || !keys_.empty() || !mouseQueue_.empty()) {
+        if (quitting_ || scanWaiting_ || !keys_.empty() || mouse_.ReportWaiting()) {
             Pump(0);
             return;
         }
@@ -495,13 +495,8 @@ private:
         int col = e.col - s.left, row = e.row - s.top;
         bool inside = col >= 1 && col <= ScreenColCount && row >= 1 && row <= ScreenRowCount;
         if (e.press && !inside) return;
-        MouseReport last = mouseQueue_.empty() ? mouse_ : mouseQueue_.back();
-        MouseReport next;
-        next.buttons = e.press ? (last.buttons | e.buttons) : (last.buttons & ~e.buttons);
-        next.col = std::clamp(col, 1, ScreenColCount);
-        next.row = std::clamp(row, 1, ScreenRowCount);
-        if (mouseQueue_.size() >= MouseQueueSize) mouseQueue_.pop_front();
-        mouseQueue_.push_back(next);
+        int buttons = e.press ? (mouse_.Buttons() | e.buttons) : (mouse_.Buttons() & ~e.buttons);
+        mouse_.Change(buttons, std::clamp(col, 1, ScreenColCount), std::clamp(row, 1, ScreenRowCount));
     }
 
     // ---- Output -----------------------------------------------------------------
@@ -581,8 +576,7 @@ private:
     std::deque<InputEvent> keys_;
     bool scanWaiting_ = false;
     uint8_t scan_ = 0;
-    std::deque<MouseReport> mouseQueue_;
-    MouseReport mouse_;
+    MouseLatch mouse_{1, 1};  // positions in cells of the 80 x 25 area
 
     bool shownCursorKnown_ = false;
     bool shownVisible_ = false;

@@ -52,12 +52,12 @@ void VirtualPlatform::Deliver(const Event& e) {
         keyBuffer_.push_back({e.kind == Event::ExtendedKey, static_cast<uint8_t>(e.a)});
         break;
     case Event::MousePress:
-        buttons_ = e.c;
         mouseX_ = std::clamp((e.b - 1) * 8, xMin_, xMax_);
         mouseY_ = std::clamp((e.a - 1) * 8, yMin_, yMax_);
+        mouse_.Change(e.c, mouseX_, mouseY_);
         break;
     case Event::MouseRelease:
-        buttons_ = 0;
+        mouse_.Change(0, mouseX_, mouseY_);
         break;
     }
 }
@@ -95,10 +95,15 @@ uint8_t VirtualPlatform::ReadKey() {
 }
 
 void VirtualPlatform::MouseStatus(int& buttons, int& x, int& y) {
-    buttons = buttons_;
-    x = mouseX_;
-    y = mouseY_;
+    MouseLatch::Report report = mouse_.Poll();
+    buttons = report.buttons;
+    x = report.x;
+    y = report.y;
 }
+
+void VirtualPlatform::BeginInputWait() { mouse_.BeginWait(); }
+
+void VirtualPlatform::EndInputWait() { mouse_.EndWait(); }
 
 void VirtualPlatform::MouseWindow(int xMin, int xMax, int yMin, int yMax) {
     xMin_ = xMin;

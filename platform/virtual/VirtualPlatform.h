@@ -8,6 +8,7 @@
 // forgot an answer fails loudly instead of hanging.
 #pragma once
 
+#include "platform/MouseLatch.h"
 #include "platform/Platform.h"
 
 #include <cstdint>
@@ -93,6 +94,8 @@ public:
     uint8_t ReadKey() override;
     bool MouseReset() override { return mousePresent; }
     void MouseStatus(int& buttons, int& x, int& y) override;
+    void BeginInputWait() override;
+    void EndInputWait() override;
     void MouseWindow(int xMin, int xMax, int yMin, int yMax) override;
     void MouseMoveTo(int x, int y) override;
     void Tone(int hz) override;
@@ -127,7 +130,8 @@ private:
     };
     std::deque<BufferedKey> keyBuffer_;
     int pendingScan_ = -1;
-    int buttons_ = 0, mouseX_ = 0, mouseY_ = 0;
+    int mouseX_ = 0, mouseY_ = 0;
+    MouseLatch mouse_;
     int xMin_ = 0, xMax_ = 639, yMin_ = 0, yMax_ = 199;
     int64_t now_ = 0;
     std::mt19937 rng_{12345};

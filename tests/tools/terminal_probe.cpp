@@ -74,6 +74,8 @@ int Run() {
 
     int keyCount = 0, mouseCount = 0, lastButtons = 0;
     std::string mouseLog;  // the last three reports, newest last
+    // The probe is one long wait for input: every press and release counts.
+    m.BeginInputWait();
     for (;;) {
         if (m.KeyWaiting()) {
             int k = m.ReadKey();

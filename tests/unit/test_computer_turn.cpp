@@ -82,7 +82,6 @@ TEST_F(ComputerTurnTest, NineWithDoorNineStandingShutsNineAlone) {
     EXPECT_TRUE(vm.ScriptDone());
     // A used roll: 500 ms, the pull (75) and 25, 50, the lock (300) and 25, then 1000 ms.
     EXPECT_EQ(vm.delayTotalMs, RollMs + 500 + 75 + 25 + 50 + 300 + 25 + 1000 + UnusableRollMs);
-    EXPECT_EQ(G.LastKey, 0);
     EXPECT_EQ(G.LegendNo, 999);
 }
 
@@ -194,7 +193,6 @@ TEST_F(ComputerTurnTest, EscOpensTheExitQuestionAfterTheRollsPause) {
     EXPECT_EQ(Shut(), 3);
     EXPECT_TRUE(vm.ScriptDone());
     EXPECT_EQ(vm.RowText(6).find("Exit"), std::string::npos);
-    EXPECT_EQ(G.LastKey, 0);
 }
 
 TEST_F(ComputerTurnTest, AWaitingKeyIsTakenOnceWithTheComputersLegend) {
@@ -204,7 +202,6 @@ TEST_F(ComputerTurnTest, AWaitingKeyIsTakenOnceWithTheComputersLegend) {
     ComputerTurn(1, 7);
     EXPECT_FALSE(vm.KeyWaiting());
     EXPECT_EQ(G.LegendNo, 80);
-    EXPECT_EQ(G.LastKey, 0);
 
     // Without a key the legend row stays empty.
     ScriptRoll(1, 1);
@@ -217,20 +214,22 @@ TEST_F(ComputerTurnTest, DemonstrationShowsTheRollPromptBeforeEveryRoll) {
     ShutBefore({1, 2});
     ScriptRoll(4, 5);
     ScriptRoll(1, 1);
-    int promptTicks = 0;
+    int prompts = 0;
+    bool shown = false;
     vm.OnTick = [&] {
-        if (vm.RowText(16).find("Press ◄┘ to roll!") != std::string::npos) ++promptTicks;
+        const bool now = vm.RowText(16).find("Press ◄┘ to roll!") != std::string::npos;
+        if (now && !shown) ++prompts;
+        shown = now;
     };
     ComputerTurn(1, 7);
     vm.OnTick = nullptr;
-    EXPECT_EQ(promptTicks, 2);  // each prompt answers itself after one second
+    EXPECT_EQ(prompts, 2);  // each prompt answers itself after one second
     EXPECT_EQ(vm.delayTotalMs, 1000 + RollMs + 500 + 75 + 25 + 50 + 300 + 25 + 1000 + 1000 + UnusableRollMs);
 
     // A computer seat outside demonstration mode gets no prompt.
     G.Options.DemoMode = false;
     ShutBefore({1, 2, 9});
     ScriptRoll(1, 1);
-    promptTicks = 0;
     vm.delayTotalMs = 0;
     ComputerTurn(1, 7);
     EXPECT_EQ(vm.delayTotalMs, UnusableRollMs);

@@ -97,7 +97,6 @@ TEST_F(DialogTest, WaitingBoxIgnoresEnterAndClosesOnEsc) {
     ASSERT_EQ(vm.tones.size(), 1u);
     EXPECT_EQ(vm.tones[0].hz, 220);
     EXPECT_EQ(vm.tones[0].lengthMs, 50);
-    EXPECT_EQ(G.LastKey, 0);
     EXPECT_EQ(G.WindowDepth, 0);
     EXPECT_EQ(G.LegendNo, 90);
     for (int c = 1; c <= 80; ++c) vm.Cells(0)[At(25, c)] = before[At(25, c)];
@@ -124,7 +123,6 @@ TEST_P(MessageClickTest, OnlyAClickInsideTheBoxOrOnEscCloses) {
     ShowMessage(10, 20, 4, "Hello", 1, 0, "");
     EXPECT_TRUE(vm.ScriptDone());
     EXPECT_EQ(G.WindowDepth, 0);
-    EXPECT_EQ(G.LastKey, 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Clicks, MessageClickTest,
@@ -186,7 +184,6 @@ TEST_P(AskByKeysTest, Answers) {
     EXPECT_EQ(answer, GetParam().answer);
     EXPECT_EQ(vm.NowMs(), GetParam().pause ? 100 : 0);
     EXPECT_TRUE(vm.ScriptDone());
-    EXPECT_EQ(G.LastKey, 0);
     EXPECT_EQ(G.WindowDepth, 0);
     for (int c = 1; c <= 80; ++c) vm.Cells(0)[At(25, c)] = before[At(25, c)];
     EXPECT_TRUE(ScreenRestored());

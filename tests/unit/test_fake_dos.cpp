@@ -65,7 +65,6 @@ protected:
         EXPECT_EQ(machine.Border(), G.BackdropBg);
         EXPECT_EQ(machine.CursorShape(), CursorHidden);
         EXPECT_EQ(G.LegendNo, 1);
-        EXPECT_EQ(G.LastKey, 0);
         EXPECT_EQ(G.WindowDepth, 0);
     }
 

@@ -180,7 +180,6 @@ TEST_P(HelpTopicTest, ShowsTheTopicsTenLines) {
 
     EXPECT_TRUE(vm.Cells(0) == before);
     EXPECT_EQ(G.LegendNo, 2);
-    EXPECT_EQ(G.LastKey, 0);
     EXPECT_EQ(G.WindowDepth, 0);
 }
 
@@ -226,7 +225,6 @@ TEST_F(HelpTest, ClicksThatClose) {
         vm.Press(row, col);
         ShowHelp(1);
         EXPECT_EQ(G.WindowDepth, 0) << row << "," << col;
-        EXPECT_EQ(G.LastKey, 0);
         vm.Release();
         vm.Idle();
         G.MouseButtons = 0;

@@ -109,7 +109,6 @@ TEST_F(HumanTurnTest, RightSumLocksThePulledDoors) {
     EXPECT_FALSE(G.DoorUp[4]);
     EXPECT_TRUE(G.DoorUp[5]);
     EXPECT_EQ(vm.AttrAt(8, 7 + 7 * 3 - 4), ColourOf(G.DoorBg, G.Seats[1].Colour));  // faded digit
-    EXPECT_EQ(G.LastKey, 0);
     EXPECT_TRUE(vm.ScriptDone());
     // After the lock a new roll: its wait shows the cursor on the lowest open door.
     ASSERT_EQ(waits.size(), 5u);
@@ -353,7 +352,6 @@ TEST_F(HumanTurnTest, AnUnusableRollEndsTheTurnWithTheNotice) {
     EXPECT_EQ(waits[0].CursorDoor(), 0);  // no door selection
     EXPECT_EQ(Locked(), (std::set<int>{2}));
     EXPECT_NE(vm.TextAt(16, 51, 27), "Sorry, can't use this roll!");  // the notice is gone
-    EXPECT_EQ(G.LastKey, 0);
     EXPECT_EQ(G.WindowDepth, 0);
 }
 
@@ -392,7 +390,6 @@ TEST_F(HumanTurnTest, TheNinthLockedDoorEndsTheTurnWithoutAnotherRoll) {
     Play();  // one more roll prompt would find the script empty
     EXPECT_EQ(Locked().size(), 9u);
     EXPECT_TRUE(vm.ScriptDone());
-    EXPECT_EQ(G.LastKey, 0);
     for (int d = 1; d <= 9; ++d) EXPECT_NE(vm.CharAt(7, 7 * d + 2), 201) << d;  // no cursor left
 }
 
@@ -407,20 +404,37 @@ TEST_F(HumanTurnTest, ACommandKeyIsDispatchedDuringSelection) {
     EXPECT_TRUE(vm.ScriptDone());
 }
 
-TEST_F(HumanTurnTest, DemoModeSwitchedOnKeepsAPersonsTurnUntilAKey) {
-    G.Options.FastMode = false;  // each self-answer then takes its second
-    Keys({'D', 'y'});
-    vm.Key('y', 30000);  // answers the next "End your turn?"
-    vm.OnTick = [this] {
-        if (vm.NowMs() > 120000) throw std::runtime_error("the turn never ended");
-    };
-    Play();
-    EXPECT_TRUE(G.Options.DemoMode);
-    EXPECT_GE(vm.NowMs(), 30000);  // until then every self-answered question said No
-    EXPECT_LT(vm.NowMs(), 32000);
-    EXPECT_TRUE(Locked().empty());
-    for (int d = 1; d <= 9; ++d) EXPECT_TRUE(G.DoorUp[static_cast<size_t>(d)]) << d;
-    EXPECT_TRUE(vm.ScriptDone());
+// Switched on during the seat's own turn, demonstration mode plays the rest
+// of the turn as the computer plays: the door pulled for a sum not confirmed
+// goes back up, the roll on the table is used, and the unusable next roll
+// ends the turn. No question is asked on the way.
+TEST_F(HumanTurnTest, DemoModeSwitchedOnPlaysThePersonsTurnOn) {
+    for (bool fast : {true, false}) {
+        SCOPED_TRACE(fast ? "fast" : "normal speed");
+        SetUp();
+        G.Options.FastMode = fast;
+        auto roll = [&](int a, int b) {
+            if (!fast)
+                for (int i = 0; i < 32; ++i) vm.ScriptRandom({0});  // the tumbling faces
+            Roll(a, b);
+        };
+        ShutBeforehand({1, 2, 4, 5, 6, 8, 9});
+        roll(3, 4);
+        Keys({'3', 'D', 'y'});
+        roll(1, 1);
+        bool asked = false;
+        vm.OnTick = [&] {
+            if (vm.ScreenText().find("End your turn?") != std::string::npos) asked = true;
+            if (vm.NowMs() > 120000) throw std::runtime_error("the turn never ended");
+        };
+        Play();
+        vm.OnTick = nullptr;
+        EXPECT_TRUE(G.Options.DemoMode);
+        EXPECT_FALSE(asked);
+        EXPECT_EQ(Locked(), (std::set<int>{1, 2, 4, 5, 6, 7, 8, 9}));
+        EXPECT_TRUE(G.DoorUp[3]);
+        EXPECT_TRUE(vm.ScriptDone());
+    }
 }
 
 // ---- The prompt boxes -----------------------------------------------------------------
@@ -458,7 +472,6 @@ TEST_P(PromptTest, OnlyEnterEndsThePrompt) {
     pc.show();
 
     EXPECT_TRUE(vm.ScriptDone());
-    EXPECT_EQ(G.LastKey, 0);
     EXPECT_EQ(G.WindowDepth, 0);
     const WaitView& w = waits[0];
     EXPECT_EQ(w.Text(16, pc.col + 2, pc.width - 4), pc.text);

@@ -1,6 +1,7 @@
 // The input wait, the key legend on row 25 and the mouse-area test.
 #include "Fixture.h"
 
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -264,11 +265,43 @@ TEST_F(DemoWaitTest, AKeyPressedMeanwhileIsReturnedInstead) {
     EXPECT_EQ(vm.NowMs(), 0);
 }
 
-TEST_F(DemoWaitTest, ALastKeyAlreadySetIsReturnedWithoutThePause) {
-    G.LastKey = 'T';
-    WaitKey(7, 1, false, AnyKeys);
-    EXPECT_EQ(G.LastKey, 'T');
-    EXPECT_EQ(vm.NowMs(), 0);
+// The pause ends when a key comes and hands that key over; what an earlier
+// wait took plays no part.
+TEST_F(DemoWaitTest, ThePauseEndsOnAKeyTypedDuringIt) {
+    struct Case {
+        const char* what;
+        bool fast;
+        std::function<void(VirtualPlatform&, int64_t)> script;
+        uint8_t key;
+        int64_t endsAt;
+    };
+    const Case cases[] = {
+        {"a key 500 ms in", false, [](VirtualPlatform& v, int64_t t) { v.Key('N', t + 500); }, 'N', 500},
+        {"an extended key 300 ms in", false, [](VirtualPlatform& v, int64_t t) { v.Extended(59, t + 300); }, Key::F1, 300},
+        {"a key after the pause", false, [](VirtualPlatform& v, int64_t t) { v.Key('N', t + 1500); }, Key::Enter, 1000},
+        {"a key left by an earlier wait", false, [](VirtualPlatform&, int64_t) { G.LastKey = 'T'; }, Key::Enter, 1000},
+        {"a click left by an earlier wait", false,
+         [](VirtualPlatform&, int64_t) {
+             G.MouseButtons = 1;
+             G.MouseRow = 16;
+             G.MouseCol = 40;
+         },
+         Key::Enter, 1000},
+        {"fast mode, a key typed ahead", true, [](VirtualPlatform& v, int64_t) { v.TypeAhead('y'); }, 'y', 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        vm.DropScript();
+        G.Options.FastMode = c.fast;
+        const int64_t start = vm.NowMs();
+        c.script(vm, start);
+        Input in = WaitKey(0, 1, false, AnyKeys);
+        EXPECT_TRUE(in.IsKey(c.key)) << int(in.key);
+        EXPECT_EQ(vm.NowMs() - start, c.endsAt);
+        vm.DropScript();
+        while (vm.KeyWaiting()) vm.ReadKey();
+        vm.Delay(2000);
+    }
 }
 
 TEST_F(DemoWaitTest, HelpWaitsForARealKeyThenThePromptAnswersItself) {

@@ -127,6 +127,40 @@ TEST_F(GameTest, AMouseClickEndsTheEditWithKeyZero) {
     EXPECT_EQ(G.MouseButtons, 1);
 }
 
+// Typed accented letters of code page 437 are characters of the text; an
+// extended key with the same code, or another character from the upper half,
+// still ends the edit.
+TEST_F(GameTest, AccentedLettersAreTyped) {
+    struct Case {
+        const char* what;
+        uint8_t code;
+        bool extended;
+        std::string text;  // code page 437
+    };
+    const Case cases[] = {
+        {"e acute", 130, false, "Bo\x82"},    {"u diaeresis", 129, false, "Bo\x81"},
+        {"n tilde", 164, false, "Bo\xA4"},    {"capital C cedilla", 128, false, "Bo\x80"},
+        {"shade block", 176, false, "Bo"},     {"Shift-Tab (143, as A ring)", 15, true, "Bo"},
+        {"pound sign", 156, false, "Bo"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        vm.DropScript();
+        vm.Type("Bo");
+        if (c.extended)
+            vm.Extended(c.code);
+        else
+            vm.Key(c.code);
+        const bool letter = c.text.size() > 2;
+        if (letter) vm.GameKey(Key::Enter);
+        std::string text;
+        Input end = EditLine(EditRow, EditCol, 10, 0x2F, 'X', true, true, "", text, 1, 4);
+        EXPECT_EQ(text, c.text);
+        EXPECT_EQ(end.key, letter ? Key::Enter : static_cast<uint8_t>(c.extended ? c.code + 128 : c.code));
+        EXPECT_TRUE(vm.ScriptDone());
+    }
+}
+
 TEST_F(GameTest, AClickOnDoneWithNameEndsTheEdit) {
     vm.Type("Al ");
     vm.Press(25, 30);  // "◄┘-Done with name", a label without a key

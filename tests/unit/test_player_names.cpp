@@ -89,7 +89,6 @@ TEST_F(PlayerNamesTest, TwoNamesThenBlankAsksForTheComputer) {
         }
         EXPECT_EQ(G.PlayAgainstPC, answer == 'y');
         EXPECT_EQ(G.CurPlayer, 1);
-        EXPECT_EQ(G.LastKey, 0);
         EXPECT_TRUE(G.MouseCursorOn);
         EXPECT_EQ(G.WindowDepth, 0);
         ExpectStatsCleared();

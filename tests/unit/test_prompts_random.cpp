@@ -1,6 +1,6 @@
 // Every prompt, called on its own with random keys and clicks (command keys
-// and the dialogs they open included), must end with LastKey back at 0 and
-// the window stack as it found it.
+// and the dialogs they open included), must end and leave the window stack as
+// it found it.
 #include "Fixture.h"
 
 #include "board/Board.h"
@@ -70,7 +70,7 @@ protected:
     int fed = 0, randomEvents = 0;
 };
 
-TEST_P(PromptsRandomly, EndWithLastKeyClearedAndTheirWindowsClosed) {
+TEST_P(PromptsRandomly, EndWithTheirWindowsClosed) {
     int taken = 0;
     for (int trial = 0; trial < 60; ++trial) {
         G.Options.DemoMode = trial % 3 == 2;
@@ -89,7 +89,6 @@ TEST_P(PromptsRandomly, EndWithLastKeyClearedAndTheirWindowsClosed) {
         }
         vm.OnTick = nullptr;
         taken += fed;
-        ASSERT_EQ(G.LastKey, 0) << GetParam().name << ", trial " << trial;
         ASSERT_EQ(G.WindowDepth, depth) << GetParam().name << ", trial " << trial;
         // Options the random keys switched stay as they were set for the run.
         G.Options = OptionFlags{};

@@ -233,7 +233,6 @@ TEST_P(WindowTopTest, TopFollowsTheSeatCount) {
     EXPECT_EQ(WaitChar(24, 1), ' ');
     EXPECT_EQ(WaitChar(14, 1), Sentinel);
     EXPECT_EQ(FirstDifference(vm.Cells(0), before), "");  // row 25 is the legend's
-    EXPECT_EQ(G.LastKey, 0);
     EXPECT_EQ(G.WindowDepth, 0);
 }
 
@@ -262,7 +261,6 @@ TEST_F(ScoreWindowTest, OnlyEnterOrALeftClickOnTheWindowCloses) {
     vm.Press(20, 7);             // the bottom border's first column closes it
     ShowScoreWindow("All Scores");
     EXPECT_TRUE(vm.ScriptDone());
-    EXPECT_EQ(G.LastKey, 0);
     EXPECT_EQ(G.WindowDepth, 0);
 }
 
@@ -271,7 +269,6 @@ TEST_F(ScoreWindowTest, AClickOnTheTopBorderCloses) {
     vm.Press(16, 73);
     ShowScoreWindow("All Scores");
     EXPECT_TRUE(vm.ScriptDone());
-    EXPECT_EQ(G.LastKey, 0);
 }
 
 }  // namespace

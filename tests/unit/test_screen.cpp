@@ -111,6 +111,7 @@ TEST_F(ScreenTest, CursorVisibilityKeepsTheShape) {
 }
 
 TEST_F(ScreenTest, MouseCellsAreEightDriverUnits) {
+    vm.BeginInputWait();
     vm.Press(25, 80);
     vm.Idle();
     int buttons = 0, col = 0, row = 0;
@@ -127,6 +128,7 @@ TEST_F(ScreenTest, MouseCellsAreEightDriverUnits) {
     EXPECT_EQ(buttons, 0);
     EXPECT_EQ(col, 80);
     EXPECT_EQ(row, 25);
+    vm.EndInputWait();
 }
 
 }  // namespace

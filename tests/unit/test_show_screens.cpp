@@ -169,7 +169,6 @@ TEST_F(ShowScreensTest, TitleEndsByKeyMouseOrTimeAfterItsMinimum) {
         ShowTitle();
         EXPECT_EQ(vm.delayTotalMs, c.shownMs);
         EXPECT_FALSE(vm.KeyWaiting()) << "the key was not read away";
-        EXPECT_EQ(G.LastKey, 0);
         EXPECT_TRUE(vm.ScriptDone());
     }
 }

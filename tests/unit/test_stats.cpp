@@ -152,7 +152,6 @@ TEST_F(ShowStatsTest, ShowsEachSeatsColumnsUnderTheirHeadings) {
     EXPECT_EQ(attrs[5], G.ShadowColour);  // the shadow row below
 
     EXPECT_EQ(Rows(), before);
-    EXPECT_EQ(G.LastKey, 0);
     EXPECT_EQ(G.WindowDepth, 0);
     EXPECT_TRUE(vm.ScriptDone());
 }
@@ -165,7 +164,6 @@ TEST_F(ShowStatsTest, OnlyALeftClickOnTheWindowClosesIt) {
     ShowStats();
     EXPECT_TRUE(vm.ScriptDone());
     EXPECT_EQ(Rows(), before);
-    EXPECT_EQ(G.LastKey, 0);
 }
 
 }  // namespace

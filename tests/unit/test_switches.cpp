@@ -48,6 +48,12 @@ struct SwitchCase {
     void (*change)(OptionFlags&);  // from the defaults
 };
 
+std::string Repeated(const std::string& text, int times) {
+    std::string all;
+    for (int i = 0; i < times; ++i) all += text;
+    return all;
+}
+
 const SwitchCase SwitchCases[] = {
     {"no arguments", {}, 2, [](OptionFlags&) {}},
     {"no arguments, mono adapter", {}, 1, [](OptionFlags&) {}},
@@ -57,6 +63,12 @@ const SwitchCase SwitchCases[] = {
     {"slash, dash and lower case", {"/s-f"}, 2, [](OptionFlags& o) { o.SoundOn = o.FastMode = true; }},
     {"letter as 20th character", {"xxxxxxxxxxxxxxxxxxxS"}, 2, [](OptionFlags& o) { o.SoundOn = true; }},
     {"letter as 21st character", {"xxxxxxxxxxxxxxxxxxxxS"}, 2, [](OptionFlags&) {}},
+    {"letters counted in characters, not bytes", {"f" + Repeated("é", 10) + "N"}, 2,
+     [](OptionFlags& o) {
+         o.FastMode = true;
+         o.NextPrompt = false;
+     }},
+    {"a letter after 20 two-byte characters", {Repeated("é", 20) + "S"}, 2, [](OptionFlags&) {}},
     {"each argument cut on its own", {"xxxxxxxxxxxxxxxxxxxxS", "s"}, 2, [](OptionFlags& o) { o.SoundOn = true; }},
     {"B on a colour adapter", {"B"}, 2, [](OptionFlags& o) { o.MonoScheme = true; }},
     {"B on a mono adapter", {"b"}, 1, [](OptionFlags& o) { o.MonoScheme = false; }},
@@ -174,7 +186,6 @@ TEST_P(OptionCommandTest, AsksItsQuestionAndStoresTheAnswer) {
         const bool demo = c.option == &OptionFlags::DemoMode;
         RollPromptWith({static_cast<uint8_t>(c.key), a.key}, demo);
         EXPECT_EQ(G.Options.*c.option, a.after);
-        EXPECT_EQ(G.LastKey, 0);
         EXPECT_EQ(G.WindowDepth, 0);
         // A question answered from the keyboard buffer with Enter never pauses,
         // so there is no moment to look at it.

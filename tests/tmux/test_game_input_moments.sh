@@ -1,0 +1,131 @@
+# Input in a real terminal acts only at the moment it was given: a click made
+# during the PC's turn does not answer Ann's prompt, a double click on the
+# roll box does not end her turn, and a demonstration is stopped by D then N
+# and quit by Esc then Y, at normal and at fast speed, each key sent while
+# its question is on screen.
+set -u
+BUILD=$(cd "$1" && pwd)
+source "$(dirname "$0")/lib.sh"
+export LC_ALL=C.UTF-8
+GAME="$BUILD/tumblewicket"
+[ -x "$GAME" ] || fail "no $GAME"
+TMUX_TIMEOUT=60
+
+WORK=$(mktemp -d)
+trap 'rm -rf "$WORK"; tmux_kill' EXIT
+
+on_screen() { tmux_capture | grep -qF -- "$1"; }
+
+# The game in a fresh 80 x 25 pane, with its own score folder.
+start_game() {  # ARGS
+    rm -rf "$WORK/state"
+    mkdir -p "$WORK/state"
+    tmux_start 80 25 "TERM=xterm-256color LANG=C.UTF-8 XDG_STATE_HOME=$WORK/state" "cd $WORK; clear"
+    tmux_area_offsets
+    tmux_run "$GAME $1; echo EXIT=\$?"
+}
+
+# Past the show screens to Ann's roll prompt, Ann against the PC.
+to_anns_roll_prompt() {
+    tmux_wait_for "Presents"
+    tmux_keys Space
+    tmux_wait_for "This program is dedicated"
+    tmux_keys Space
+    tmux_wait_for " Player Names "
+    tmux_keys -l Ann
+    tmux_keys Enter
+    tmux_wait_for "2:"
+    tmux_keys Enter
+    tmux_wait_for "Play against the PC?"
+    tmux_keys Enter
+    tmux_wait_for "Ann's turn."
+    tmux_keys Enter
+    tmux_wait_for "to roll!"
+}
+
+# A prompt that must stay: still there a while later, and what would follow
+# it has not come.
+expect_stays() {  # TEXT NOT-WANTED WHAT
+    sleep 1.5
+    on_screen "$1" || fail "$3: \"$1\" passed by itself"
+    [ -n "$2" ] && on_screen "$2" && fail "$3: \"$2\" came without the player"
+    return 0
+}
+
+# ---- A click during the PC's turn ---------------------------------------------------
+start_game ""
+to_anns_roll_prompt
+tmux_keys Enter
+tmux_wait_for "◄┘-Done ←→↑↓-Select"
+tmux_keys Enter
+tmux_wait_for "End your turn?"
+tmux_keys y
+tmux_wait_for "Press ◄┘ for PC's turn."
+tmux_keys Enter
+tmux_wait_gone "Press ◄┘ for PC's turn."
+sleep 0.3
+tmux_click 16 40
+tmux_click 16 40
+tmux_wait_for "Press ◄┘ for Ann's turn."
+expect_stays "Press ◄┘ for Ann's turn." "to roll!" "clicks during the PC's turn"
+tmux_kill
+echo "ok: a click during the PC's turn"
+
+# ---- A double click on the roll box ---------------------------------------------------
+start_game ""
+to_anns_roll_prompt
+tmux_click 16 40
+tmux_click 16 40
+tmux_wait_for "◄┘-Done ←→↑↓-Select"
+expect_stays "◄┘-Done ←→↑↓-Select" "End your turn?" "a double click on the roll box"
+tmux_kill
+echo "ok: a double click on the roll box"
+
+# ---- Stopping and quitting a demonstration ---------------------------------------------
+# A key typed while a window of the demonstration shows (the scores after a
+# round) only closes that window, as it always did: the key is sent again
+# until its question comes up.
+ask() {  # KEY QUESTION
+    local tries
+    for ((tries = 0; tries < 20; ++tries)); do
+        tmux_keys "$1"
+        TMUX_TIMEOUT=3 tmux_poll_quietly "$2" && return 0
+    done
+    fail "\"$2\" never came up after $1"
+}
+tmux_poll_quietly() {  # TEXT: true when it shows within the time-out
+    local deadline=$((SECONDS + TMUX_TIMEOUT))
+    while [ "$SECONDS" -lt "$deadline" ]; do
+        on_screen "$1" && return 0
+        sleep 0.05
+    done
+    return 1
+}
+
+for args in d df; do
+    speed=$([ "$args" = df ] && echo fast || echo "normal speed")
+
+    # D then N: the demonstration stops, and the prompt or window it was
+    # typed at waits for the player. A demonstration never stands still for
+    # three seconds: its prompts answer themselves after one, or at once.
+    start_game "$args"
+    tmux_wait_for "Round:"
+    ask D "Demo mode on?"
+    tmux_keys N
+    tmux_wait_gone "Demo mode on?"
+    before=$(tmux_capture)
+    sleep 3
+    [ "$(tmux_capture)" = "$before" ] || fail "D then N ($speed): the demonstration goes on"
+    tmux_kill
+    echo "ok: D then N stops a demonstration ($speed)"
+
+    # Esc then Y: the program ends.
+    start_game "$args"
+    tmux_wait_for "Round:"
+    ask Escape "Exit Tumblewicket?"
+    tmux_keys y
+    tmux_wait_for_line "EXIT=0"
+    tmux_kill
+    echo "ok: Esc then Y quits a demonstration ($speed)"
+done
+echo "PASS"
