@@ -26,6 +26,7 @@ var Module;
   let ended = false;
   let leavingToLoad = false;  // a loaded score file must not be overwritten on the way out
   const frames = { first: null, count: 0, paintMs: [] };
+  let tones = 0;  // tones that reached Web Audio, for the test hook
 
   // ---- Score file ---------------------------------------------------------
   function storage() {
@@ -128,6 +129,7 @@ var Module;
     gain.gain.cancelScheduledValues(now);
     gain.gain.setValueAtTime(gain.gain.value, now);
     if (hz > 0) {
+      ++tones;
       oscillator.frequency.setValueAtTime(hz, now);  // a new pitch at once, the wave goes on
       gain.gain.linearRampToValueAtTime(Peak, now + RampS);
     } else {
@@ -261,6 +263,8 @@ var Module;
       },
       frames() { return { first: frames.first, count: frames.count, paintMs: frames.paintMs }; },
       ended() { return ended; },
+      tones() { return tones; },
+      audioState() { return audio ? audio.state : "none"; },
     };
   }
 })();

@@ -146,13 +146,19 @@ public:
 
     void Delay(int ms) override {
         Present();
-        int64_t deadline = NowMs() + std::max(ms, 0);
-        do {
+        // A pause of nothing costs nothing: a timer would take 4 ms at least.
+        if (ms <= 0) {
+            Service();
+            return;
+        }
+        int64_t deadline = NowMs() + ms;
+        for (;;) {
             int64_t left = deadline - NowMs();
-            int until = NextChangeMs();
-            Sleep(static_cast<int>(until < 0 ? std::max<int64_t>(left, 0) : std::clamp<int64_t>(left, 0, until)));
+            if (left <= 0) break;
+            int until = NextChangeMs();  // wake for a blink on the way
+            Sleep(static_cast<int>(until < 0 ? left : std::min<int64_t>(left, until)));
             Present();
-        } while (NowMs() < deadline);
+        }
     }
 
     int64_t NowMs() override { return PageNowMs(); }
