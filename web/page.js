@@ -25,7 +25,9 @@ var Module;
   let audio = null, gain = null, oscillator = null;
   let ended = false;
   let leavingToLoad = false;  // a loaded score file must not be overwritten on the way out
-  const frames = { first: null, count: 0, paintMs: [] };
+  // Painted frames; with #test also every animation frame's start and the
+  // milliseconds its work took, for the figures.
+  const frames = { first: null, count: 0, work: [] };
   let tones = 0;  // tones that reached Web Audio, for the test hook
 
   // ---- Score file ---------------------------------------------------------
@@ -166,7 +168,6 @@ var Module;
       document.getElementById("loading").hidden = true;
     }
     ++frames.count;
-    if (testing && frames.paintMs.length < 100000) frames.paintMs.push([started, performance.now() - started]);
   }
 
   function setBorder(rgb) { screen.style.background = "#" + rgb.toString(16).padStart(6, "0"); }
@@ -240,6 +241,13 @@ var Module;
 
   // ---- Test hook (only with #test in the address) ---------------------------
   if (testing) {
+    const request = window.requestAnimationFrame.bind(window);
+    window.requestAnimationFrame = (callback) =>
+      request((time) => {
+        const started = performance.now();
+        callback(time);
+        if (frames.work.length < 100000) frames.work.push([started, performance.now() - started]);
+      });
     window.tumblewicketTest = {
       // Page 0 as the player sees it: characters (as text) and attributes.
       screen() {
@@ -261,7 +269,7 @@ var Module;
         }
         return { rows, attrs, codes };
       },
-      frames() { return { first: frames.first, count: frames.count, paintMs: frames.paintMs }; },
+      frames() { return frames; },
       ended() { return ended; },
       tones() { return tones; },
       audioState() { return audio ? audio.state : "none"; },
