@@ -48,6 +48,8 @@ public:
     void BeginWait();
     void EndWait();
     Status Poll();
+    // A press or release not read yet: a poll now would see something new.
+    bool HasNews() const { return !queue_.empty() || tapped_ != 0; }
 
 private:
     static constexpr size_t QueueSize = 32;

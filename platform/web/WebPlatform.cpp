@@ -165,7 +165,7 @@ public:
 
     void Idle() override {
         Present();
-        if (scanWaiting_ || !keys_.empty()) {
+        if (scanWaiting_ || !keys_.empty() || mouse_.HasNews()) {
             Service();
             return;
         }

@@ -143,61 +143,35 @@ function nativeScoreFile(name, entries) {
 // ---- The game ----------------------------------------------------------------
 let finalScore = null;
 
-test("one whole game by keys and clicks", async () => {
-  // Sound on by the S letter in the address; the first roll at normal speed,
-  // with its tones, then fast mode by the F command.
-  await game.open(`${server.url}?S#test`);
-  await throughTheShowScreens();
-  await enterOnePlayer();
-
-  let tonesAtNormalSpeed = 0;
-  let rolls = 0, round = 0, pulledByDigit = 0, pulledByClick = 0, pixelsChecked = false;
+// Plays a one-player game from its first prompt, pulling doors by digits and
+// by clicks in turn, until "End Of Game" shows or the top-ten window comes
+// and hooks.atTopTen(screen) says to stop.
+async function playRounds(name, hooks = {}) {
+  const seen = { rolls: 0, round: 0, pulledByDigit: 0, pulledByClick: 0 };
   const deadline = Date.now() + 240000;
   for (;;) {
     assert.ok(Date.now() < deadline, "the game did not end in time");
     const screen = await game.screen();
     const text = screen.rows.join("\n");
-    if (text.includes("End Of Game")) break;
-    round = Math.max(round, Number((text.match(/Round: (\d)/) || [0, 0])[1]));
+    if (text.includes("End Of Game")) return seen;
+    seen.round = Math.max(seen.round, Number((text.match(/Round: (\d)/) || [0, 0])[1]));
     if (text.includes("Top Ten Scores!")) {
-      const lines = topTenLines(screen);
-      assert.deepEqual(lines[0].slice(1), [Name, todayText()], "the new entry heads the list, dated today");
-      finalScore = lines[0][0];
+      if (hooks.atTopTen && (await hooks.atTopTen(screen))) return seen;
       await game.click(10, 40);  // a click on the window closes it
       await game.waitGone("Top Ten Scores!");
-    } else if (text.includes(`Press ◄┘ for ${Name}'s turn.`)) {
+    } else if (text.includes(`Press ◄┘ for ${name}'s turn.`)) {
       await game.key("Enter");
-      await game.waitGone(`Press ◄┘ for ${Name}'s turn.`);
+      await game.waitGone(`Press ◄┘ for ${name}'s turn.`);
     } else if (text.includes("Press ◄┘ to roll!")) {
-      if (rolls === 1) {
-        await game.key("f");
-        await game.waitFor("Fast mode on?");
-        await game.key("y");
-        await game.waitGone("Fast mode on?");
-      }
+      if (hooks.beforeRoll) await hooks.beforeRoll(seen.rolls);
       await game.click(25, 15);  // "◄┘-Roll" on the legend
       await game.waitGone("Press ◄┘ to roll!");
       const s = await game.waitFor("◄┘-Done ←→↑↓-Select");
-      if (++rolls === 1) tonesAtNormalSpeed = await page.evaluate(() => tumblewicketTest.tones());
+      ++seen.rolls;
+      if (hooks.atSelection) await hooks.atSelection(s, seen.rolls);
       const dice = [readDie(s, 32), readDie(s, 41)];
       assert.ok(dice.every((d) => d >= 1 && d <= 6), `cannot read the dice: ${dice}`);
       const standing = [1, 2, 3, 4, 5, 6, 7, 8, 9].filter((d) => doorStands(s, d));
-      if (!pixelsChecked) {
-        const d = standing[0];
-        await checkCellPixels(s, 2, 7 * d + 2, "a door's frame corner");
-        // The door's big digit: the first inked cell inside its frame.
-        let digit = null;
-        for (let row = 3; row <= 5 && !digit; ++row)
-          for (let col = 7 * d + 3; col <= 7 * d + 6 && !digit; ++col)
-            if (s.rows[row - 1][col - 1] !== " ") digit = [row, col];
-        assert.ok(digit, "door digit found");
-        await checkCellPixels(s, digit[0], digit[1], "a door's digit");
-        let pip = null;
-        for (let row = 15; row <= 17 && !pip; ++row)
-          for (let col = 32; col < 39 && !pip; ++col) if (s.rows[row - 1][col - 1] === "▀") pip = [row, col];
-        await checkCellPixels(s, pip[0], pip[1], "a die's pip");
-        pixelsChecked = true;
-      }
       const doors = doorsFor(dice[0] + dice[1], standing);
       if (!doors) {
         await game.key("Enter");
@@ -206,14 +180,14 @@ test("one whole game by keys and clicks", async () => {
         await game.waitGone("End your turn?");
         continue;
       }
-      const byClicks = rolls % 2 === 0;
+      const byClicks = seen.rolls % 2 === 0;
       for (const d of doors) {
         if (byClicks) {
           await game.click(4, 7 * d + 5);
-          ++pulledByClick;
+          ++seen.pulledByClick;
         } else {
           await game.key(String(d));
-          ++pulledByDigit;
+          ++seen.pulledByDigit;
         }
         await game.until(`door ${d} to come down`, (x) => doorIsDown(x, d));
       }
@@ -224,6 +198,52 @@ test("one whole game by keys and clicks", async () => {
       await new Promise((r) => setTimeout(r, 20));  // the count of a turn's score
     }
   }
+}
+
+// The pixels of a standing door's frame corner and big digit and of a pip.
+async function checkBoardPixels(s) {
+  const d = [1, 2, 3, 4, 5, 6, 7, 8, 9].find((x) => doorStands(s, x));
+  await checkCellPixels(s, 2, 7 * d + 2, "a door's frame corner");
+  let digit = null;  // the first inked cell inside the door's frame
+  for (let row = 3; row <= 5 && !digit; ++row)
+    for (let col = 7 * d + 3; col <= 7 * d + 6 && !digit; ++col) if (s.rows[row - 1][col - 1] !== " ") digit = [row, col];
+  assert.ok(digit, "door digit found");
+  await checkCellPixels(s, digit[0], digit[1], "a door's digit");
+  let pip = null;
+  for (let row = 15; row <= 17 && !pip; ++row)
+    for (let col = 32; col < 39 && !pip; ++col) if (s.rows[row - 1][col - 1] === "▀") pip = [row, col];
+  await checkCellPixels(s, pip[0], pip[1], "a die's pip");
+}
+
+test("one whole game by keys and clicks", async () => {
+  // Sound on by the S letter in the address; the first roll at normal speed,
+  // with its tones, then fast mode by the F command.
+  await game.open(`${server.url}?S#test`);
+  await throughTheShowScreens();
+  await enterOnePlayer();
+
+  let tonesAtNormalSpeed = 0, pixelsChecked = false;
+  const { round, pulledByDigit, pulledByClick } = await playRounds(Name, {
+    async beforeRoll(rolls) {
+      if (rolls !== 1) return;
+      await game.key("f");
+      await game.waitFor("Fast mode on?");
+      await game.key("y");
+      await game.waitGone("Fast mode on?");
+    },
+    async atSelection(s, rolls) {
+      if (rolls !== 1) return;
+      tonesAtNormalSpeed = await page.evaluate(() => tumblewicketTest.tones());
+      await checkBoardPixels(s);
+      pixelsChecked = true;
+    },
+    async atTopTen(s) {
+      const lines = topTenLines(s);
+      assert.deepEqual(lines[0].slice(1), [Name, todayText()], "the new entry heads the list, dated today");
+      finalScore = lines[0][0];
+      return false;
+    },
+  });
   assert.equal(round, 5, "the game went through five rounds");
   assert.ok(pixelsChecked, "the pixels of a door and a die were checked");
   assert.ok(pulledByDigit > 0 && pulledByClick > 0, `doors pulled by digits ${pulledByDigit}, by clicks ${pulledByClick}`);
@@ -280,5 +300,48 @@ test("a loaded score file replaces the list and the game starts again with it", 
   await (await page.$("#load")).uploadFile(path.join(work, "short.scr"));
   await page.waitForFunction(() => document.getElementById("status").textContent.includes("not a score file"));
   assert.deepEqual(await downloadScoreFile(path.join(work, "download-3")), loaded);
+  assert.deepEqual(consoleErrors, []);
+});
+
+test("a page closed after a score entered the list has saved it", async () => {
+  await game.open(`${server.url}?F#test`);
+  await throughTheShowScreens();
+  await game.waitFor(" 1:");
+  await game.type("Closer");
+  await game.key("Enter");
+  await game.waitFor(" 2:");
+  await game.key("Enter");
+  await game.waitFor("Play against the PC?");
+  await game.key("n");
+  let entered = false;
+  await playRounds("Closer", {
+    async atTopTen(s) {
+      entered = topTenLines(s).some((l) => l[1] === "Closer");
+      return true;
+    },
+  });
+  assert.ok(entered, "the score entered the list");
+  await page.reload();  // the farewell never came: the page went away at the window
+  await game.open(page.url());
+  const names = await page.evaluate(() => {
+    const bytes = atob(localStorage.getItem("tumblewicket/QUORAX.SCR"));
+    const out = [];
+    for (let i = 0; i < 10; ++i) out.push(bytes.substr(i * 24 + 3, bytes.charCodeAt(i * 24 + 2)));
+    return out;
+  });
+  assert.ok(names.includes("Closer"), `the saved list: ${names}`);
+  assert.ok(names.includes("Loaded"), `the saved list keeps the loaded entries: ${names}`);
+  assert.deepEqual(consoleErrors, []);
+});
+
+test("a damaged score file in storage stops the game with a report and is kept", async () => {
+  await page.evaluate(() => localStorage.setItem("tumblewicket/QUORAX.SCR", "not base64 at all!"));
+  await page.reload();
+  await game.open(page.url());
+  await throughTheShowScreens();
+  await page.waitForSelector("#ended:not([hidden])");
+  const report = await page.$eval("#report", (e) => e.textContent);
+  assert.match(report, /QUORAX\.SCR/);
+  assert.equal(await page.evaluate(() => localStorage.getItem("tumblewicket/QUORAX.SCR")), "not base64 at all!");
   assert.deepEqual(consoleErrors, []);
 });

@@ -122,7 +122,9 @@ TEST(WebMouse, AQuickTapBetweenTwoPollsReadsOnceAsAPress) {
     EXPECT_EQ(mouse.Poll().buttons, 0);
     mouse.Press(2, 25, 80);
     mouse.Release(2);
+    EXPECT_TRUE(mouse.HasNews()) << "a wait must not sleep on a tap it has not read";
     auto tap = mouse.Poll();
+    EXPECT_FALSE(mouse.HasNews());
     EXPECT_EQ(tap.buttons, 2);
     EXPECT_EQ(tap.row, 25);
     EXPECT_EQ(tap.col, 80);
