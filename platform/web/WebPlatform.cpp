@@ -66,7 +66,7 @@ constexpr size_t LargestFile = 1u << 20;
 constexpr int StorageMissing = -1, StorageUnusable = -2, StorageDamaged = -3, StorageFull = -4;
 
 class WebPlatform;
-WebPlatform* page = nullptr;
+WebPlatform* openPage = nullptr;  // for the calls the page makes by name
 
 int64_t PageNowMs() { return static_cast<int64_t>(emscripten_get_now()); }
 
@@ -362,7 +362,7 @@ private:
 std::unique_ptr<Platform> OpenWebPage() {
     auto platform = std::make_unique<WebPlatform>();
     platform->Open();
-    page = platform.get();
+    openPage = platform.get();
     return platform;
 }
 
@@ -370,10 +370,10 @@ std::unique_ptr<Platform> OpenWebPage() {
 
 // The page calls this on pagehide.
 extern "C" EMSCRIPTEN_KEEPALIVE void tw_web_page_closing() {
-    if (tw::page) tw::page->Closing();
+    if (tw::openPage) tw::openPage->Closing();
 }
 
 // The test hook's view of display memory: page 0 as (character, attribute)
 // pairs, and the Unicode glyph of each CP437 code.
-extern "C" EMSCRIPTEN_KEEPALIVE const void* tw_web_cells() { return tw::page ? tw::page->Cells(0).data() : nullptr; }
+extern "C" EMSCRIPTEN_KEEPALIVE const void* tw_web_cells() { return tw::openPage ? tw::openPage->Cells(0).data() : nullptr; }
 extern "C" EMSCRIPTEN_KEEPALIVE const void* tw_web_glyphs() { return tw::Cp437Glyph.data(); }
