@@ -11,7 +11,7 @@ import fs from "node:fs";
 import os from "node:os";
 import path from "node:path";
 import { after, before, test } from "node:test";
-import { Game, launch, readFont, readPalette, serve } from "./lib.mjs";
+import { Game, decodePng, launch, readFont, readPalette, serve } from "./lib.mjs";
 
 const pageDir = process.env.TW_PAGE_DIR;
 const toolsDir = process.env.TW_TOOLS_DIR;
@@ -26,6 +26,7 @@ before(async () => {
   server = await serve(pageDir);
   chromium = await launch();
   page = await chromium.browser.newPage();
+  await page.setViewport({ width: 1400, height: 950 });  // room for the screen at twice its size
   page.on("console", (m) => m.type() === "error" && consoleErrors.push(m.text()));
   page.on("pageerror", (e) => consoleErrors.push(e.message));
   page.on("requestfailed", (r) => consoleErrors.push(`request failed: ${r.url()}`));
@@ -200,6 +201,45 @@ async function playRounds(name, hooks = {}) {
   }
 }
 
+// Tab, Shift-Tab and F1 reach the game and not the browser: the door cursor
+// moves and comes back, the help opens, and the focus stays on the game.
+async function checkKeysTheBrowserWouldTake(s) {
+  const cursorAt = (x) => [1, 2, 3, 4, 5, 6, 7, 8, 9].find((d) => doorCorner(x, 2, d) === "╔" || doorCorner(x, 7, d) === "╔");
+  const first = cursorAt(s);
+  assert.ok(first, "the door cursor is on a door");
+  await game.key("Tab");
+  const moved = cursorAt(await game.until("the door cursor to move", (x) => cursorAt(x) !== first && x));
+  await page.keyboard.down("Shift");
+  await game.key("Tab");
+  await page.keyboard.up("Shift");
+  await game.until(`the door cursor back from ${moved}`, (x) => cursorAt(x) === first);
+  await game.key("F1");
+  await game.waitFor("◄┘-Done with help");
+  await game.key("Enter");
+  await game.waitFor("◄┘-Done ←→↑↓-Select");
+  assert.equal(await page.evaluate(() => document.activeElement === document.body || document.activeElement.id === "canvas"), true,
+    "the focus stayed on the game");
+}
+
+// The canvas as the compositor shows it: scaled by a whole number, every
+// pixel one of the 16 colours (no smoothing between dots).
+async function checkCrispScaling() {
+  const { width, height, ratio } = await page.evaluate(() => {
+    const r = document.getElementById("canvas").getBoundingClientRect();
+    return { width: r.width, height: r.height, ratio: window.devicePixelRatio };
+  });
+  const scale = (width * ratio) / 640;
+  assert.ok(Number.isInteger(scale) && scale >= 2 && (height * ratio) / 400 === scale, `scaled by ${scale}`);
+  const palette = new Set(readPalette(sourceDir));
+  const shot = decodePng(await (await page.$("#canvas")).screenshot());
+  const strays = new Set();
+  for (let i = 0; i < shot.pixels.length; i += 4) {
+    const rgb = (shot.pixels[i] << 16) | (shot.pixels[i + 1] << 8) | shot.pixels[i + 2];
+    if (!palette.has(rgb)) strays.add(rgb.toString(16));
+  }
+  assert.deepEqual([...strays].slice(0, 5), [], "colours that are not the palette's");
+}
+
 // The pixels of a standing door's frame corner and big digit and of a pip.
 async function checkBoardPixels(s) {
   const d = [1, 2, 3, 4, 5, 6, 7, 8, 9].find((x) => doorStands(s, x));
@@ -236,6 +276,7 @@ test("one whole game by keys and clicks", async () => {
       tonesAtNormalSpeed = await page.evaluate(() => tumblewicketTest.tones());
       await checkBoardPixels(s);
       pixelsChecked = true;
+      await checkKeysTheBrowserWouldTake(s);
     },
     async atTopTen(s) {
       const lines = topTenLines(s);
@@ -246,6 +287,7 @@ test("one whole game by keys and clicks", async () => {
   });
   assert.equal(round, 5, "the game went through five rounds");
   assert.ok(pixelsChecked, "the pixels of a door and a die were checked");
+  await checkCrispScaling();
   assert.ok(pulledByDigit > 0 && pulledByClick > 0, `doors pulled by digits ${pulledByDigit}, by clicks ${pulledByClick}`);
   assert.notEqual(finalScore, null, "the top-ten window came after the fifth turn");
 
@@ -267,6 +309,11 @@ test("after a reload the entry is in the top ten, and the downloaded file is the
   await throughTheShowScreens();
   await enterOnePlayer();
   await game.waitFor("Press ◄┘ to roll!");
+  // A still prompt asks for no frame at all.
+  await page.evaluate(() => new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r))));
+  const framesBefore = await page.evaluate(() => tumblewicketTest.frames().work.length);
+  await new Promise((r) => setTimeout(r, 1500));
+  assert.equal(await page.evaluate(() => tumblewicketTest.frames().work.length), framesBefore, "frames at a still prompt");
   await game.key("t");
   const shown = topTenLines(await game.waitFor("Top Ten Scores!"));
   assert.deepEqual(shown[0], [finalScore, Name, todayText()]);

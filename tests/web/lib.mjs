@@ -5,6 +5,7 @@ import fs from "node:fs";
 import http from "node:http";
 import os from "node:os";
 import path from "node:path";
+import zlib from "node:zlib";
 import puppeteer from "puppeteer-core";
 
 const Types = { ".html": "text/html", ".js": "text/javascript", ".wasm": "application/wasm" };
@@ -113,4 +114,48 @@ export class Game {
     const y = this.box.y + ((row - 0.5) * this.box.height) / 25;
     await this.page.mouse.click(x, y, { button });
   }
+}
+
+// The RGBA pixels of a PNG of 8-bit RGB or RGBA, as Chromium's screenshots are.
+export function decodePng(png) {
+  let at = 8, width = 0, height = 0, channels = 0;
+  const data = [];
+  while (at < png.length) {
+    const length = png.readUInt32BE(at), type = png.toString("latin1", at + 4, at + 8);
+    const body = png.subarray(at + 8, at + 8 + length);
+    if (type === "IHDR") {
+      width = body.readUInt32BE(0);
+      height = body.readUInt32BE(4);
+      if (body[8] !== 8 || ![2, 6].includes(body[9]) || body[12] !== 0) throw new Error("a PNG of another kind");
+      channels = body[9] === 6 ? 4 : 3;
+    } else if (type === "IDAT") {
+      data.push(body);
+    }
+    at += 12 + length;
+  }
+  const raw = zlib.inflateSync(Buffer.concat(data));
+  const stride = width * channels, pixels = new Uint8Array(width * height * 4);
+  let previous = new Uint8Array(stride);
+  for (let y = 0; y < height; ++y) {
+    const filter = raw[y * (stride + 1)], line = raw.subarray(y * (stride + 1) + 1, (y + 1) * (stride + 1));
+    const out = new Uint8Array(stride);
+    for (let x = 0; x < stride; ++x) {
+      const a = x >= channels ? out[x - channels] : 0, b = previous[x], c = x >= channels ? previous[x - channels] : 0;
+      let value = 0;  // the PNG line filters: none, sub, up, average, Paeth
+      if (filter === 1) value = a;
+      else if (filter === 2) value = b;
+      else if (filter === 3) value = (a + b) >> 1;
+      else if (filter === 4) {
+        const p = a + b - c, pa = Math.abs(p - a), pb = Math.abs(p - b), pc = Math.abs(p - c);
+        value = pa <= pb && pa <= pc ? a : pb <= pc ? b : c;
+      }
+      out[x] = (line[x] + value) & 0xff;
+    }
+    for (let x = 0; x < width; ++x) {
+      pixels.set(out.subarray(x * channels, x * channels + 3), (y * width + x) * 4);
+      pixels[(y * width + x) * 4 + 3] = channels === 4 ? out[x * channels + 3] : 255;
+    }
+    previous = out;
+  }
+  return { width, height, pixels };
 }
