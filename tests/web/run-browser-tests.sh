@@ -20,4 +20,4 @@ if [ ! -f "$SRC/node_modules/puppeteer-core/package.json" ] ||
     (cd "$SRC" && npm ci --no-audit --no-fund --ignore-scripts)
 fi
 export TW_PAGE_DIR="$BUILD/web/page" TW_TOOLS_DIR="$BUILD/tools" TW_SOURCE_DIR="$SRC"
-exec node --test --test-reporter=spec "$SRC/tests/web/browser.test.mjs"
+exec node --test "$SRC/tests/web/browser.test.mjs"
