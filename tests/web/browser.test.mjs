@@ -26,7 +26,8 @@ before(async () => {
   server = await serve(pageDir);
   chromium = await launch();
   page = await chromium.browser.newPage();
-  await page.setViewport({ width: 1400, height: 950 });  // room for the screen at twice its size
+  // Room for the screen at twice its size, and a touch screen as well as a mouse.
+  await page.setViewport({ width: 1400, height: 950, hasTouch: true });
   page.on("console", (m) => m.type() === "error" && consoleErrors.push(m.text()));
   page.on("pageerror", (e) => consoleErrors.push(e.message));
   page.on("requestfailed", (r) => consoleErrors.push(`request failed: ${r.url()}`));
@@ -352,7 +353,10 @@ test("a loaded score file replaces the list and the game starts again with it", 
 
 test("a page closed after a score entered the list has saved it", async () => {
   await game.open(`${server.url}?F#test`);
-  await throughTheShowScreens();
+  await game.waitFor("AnyKey-Continue");
+  await game.tap(12, 40);  // a finger is a click too
+  await game.waitFor("This program is dedicated to my family");
+  await game.tap(12, 40);
   await game.waitFor(" 1:");
   await game.type("Closer");
   await game.key("Enter");

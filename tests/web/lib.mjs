@@ -108,6 +108,11 @@ export class Game {
   key(name) { return this.page.keyboard.press(name); }
   type(text) { return this.page.keyboard.type(text); }
 
+  // A finger on a 1-based cell (the page's viewport must have touch).
+  async tap(row, col) {
+    await this.page.touchscreen.tap(this.box.x + ((col - 0.5) * this.box.width) / 80, this.box.y + ((row - 0.5) * this.box.height) / 25);
+  }
+
   // A left click in the middle of a 1-based cell.
   async click(row, col, button = "left") {
     const x = this.box.x + ((col - 0.5) * this.box.width) / 80;
