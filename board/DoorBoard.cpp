@@ -27,75 +27,75 @@ constexpr int DoorRows = 5, DoorCols = 7;
 int DoorCol(int c, int d) { return c + 7 * d - 5; }
 
 // The digit of a pulled-down door, recoloured in place.
-void ColourDigit(int r, int c, int d, int attr) { ColourRect(r + G.DoorDrop + 1, c + 7 * d - 4, 3, 5, attr); }
+void ColourDigit(int r, int c, int d, int attr) { ColourRect(r + Layout.DoorDrop + 1, c + 7 * d - 4, 3, 5, attr); }
 
 uint8_t LockedDigitColour() {
-    return ColourOf(G.DoorBg, G.Options.MonoScheme ? 7 : G.Seats[static_cast<size_t>(G.CurPlayer)].Colour);
+    return ColourOf(Scheme.DoorBg, Options.MonoScheme ? 7 : Table.Seats[static_cast<size_t>(Table.CurPlayer)].Colour);
 }
 
 }  // namespace
 
 void DrawDoor(int r, int c, int d, bool up) {
     int x = DoorCol(c, d);
-    int top = up ? r + 1 : r + G.DoorDrop;
-    FrameBox(top, x, DoorRows, DoorCols, 1, G.DoorColour, G.DoorColour, NoAttr, G.DoorColour, "");
+    int top = up ? r + 1 : r + Layout.DoorDrop;
+    FrameBox(top, x, DoorRows, DoorCols, 1, Scheme.DoorColour, Scheme.DoorColour, NoAttr, Scheme.DoorColour, "");
     for (int i = 1; i <= 3; ++i)
-        WriteAt(top + i, x + 1, up ? G.DigitColour : G.DigitDownColour, DigitGlyphs[static_cast<size_t>(d)][static_cast<size_t>(i - 1)]);
+        WriteAt(top + i, x + 1, up ? Scheme.DigitColour : Scheme.DigitDownColour, DigitGlyphs[static_cast<size_t>(d)][static_cast<size_t>(i - 1)]);
 }
 
 void PullDoor(int r, int c, int d) {
     int x = DoorCol(c, d);
     std::array<Cell, DoorRows * DoorCols> door{};
     SaveRect(r + 1, x, DoorRows, DoorCols, door);
-    for (int k = 1; k <= G.DoorDrop - 1; ++k) {
-        FillRect(r + k, x, 1, DoorCols, G.BoardColour, ShadeChar);
+    for (int k = 1; k <= Layout.DoorDrop - 1; ++k) {
+        FillRect(r + k, x, 1, DoorCols, Scheme.BoardColour, ShadeChar);
         RestoreRect(r + k + 1, x, DoorRows, DoorCols, door);
         Pace(15);
     }
     Beep(440, 20);
-    G.DoorUp[static_cast<size_t>(d)] = false;
+    Board.DoorUp[static_cast<size_t>(d)] = false;
 }
 
 void RaiseDoor(int r, int c, int d) {
     int x = DoorCol(c, d);
     std::array<Cell, DoorRows * DoorCols> door{};
-    SaveRect(r + G.DoorDrop, x, DoorRows, DoorCols, door);
-    for (int k = G.DoorDrop - 1; k >= 1; --k) {
+    SaveRect(r + Layout.DoorDrop, x, DoorRows, DoorCols, door);
+    for (int k = Layout.DoorDrop - 1; k >= 1; --k) {
         RestoreRect(r + k, x, DoorRows, DoorCols, door);
-        FillRect(r + k + 5, x, 1, DoorCols, G.SlotColour, ShadeChar);
+        FillRect(r + k + 5, x, 1, DoorCols, Scheme.SlotColour, ShadeChar);
         Pace(15);
     }
     Beep(880, 20);
-    G.DoorUp[static_cast<size_t>(d)] = true;
+    Board.DoorUp[static_cast<size_t>(d)] = true;
 }
 
 void LockDoor(int r, int c, int d) {
     struct Step {
         int attr, hz;
     };
-    const Step steps[3] = {{G.DigitDownColour, 220}, {G.DigitDimColour, 110}, {LockedDigitColour(), 55}};
+    const Step steps[3] = {{Scheme.DigitDownColour, 220}, {Scheme.DigitDimColour, 110}, {LockedDigitColour(), 55}};
     for (const Step& step : steps) {
         ColourDigit(r, c, d, step.attr);
-        if (!G.Options.FastMode) {
+        if (!Options.FastMode) {
             Beep(step.hz, 10);
             Machine().Delay(100);
         }
     }
-    G.DoorLocked[static_cast<size_t>(d)] = true;
+    Board.DoorLocked[static_cast<size_t>(d)] = true;
 }
 
 void UnlockDoor(int r, int c, int d) {
-    for (int attr : {G.DigitDimColour, G.DigitDownColour, G.DigitColour}) {
+    for (int attr : {Scheme.DigitDimColour, Scheme.DigitDownColour, Scheme.DigitColour}) {
         ColourDigit(r, c, d, attr);
         Pace(100);
     }
-    G.DoorLocked[static_cast<size_t>(d)] = false;
+    Board.DoorLocked[static_cast<size_t>(d)] = false;
 }
 
 void ShuffleDoors(int r, int c, int count) {
     for (int i = 0; i < count; ++i) {
         int d = Machine().Random(9) + 1;
-        if (G.DoorUp[static_cast<size_t>(d)])
+        if (Board.DoorUp[static_cast<size_t>(d)])
             PullDoor(r, c, d);
         else
             RaiseDoor(r, c, d);
@@ -104,25 +104,25 @@ void ShuffleDoors(int r, int c, int count) {
 
 void RaiseAllDoors(int r, int c, bool unlock) {
     for (int d = 1; d <= 9; ++d) {
-        if (G.DoorUp[static_cast<size_t>(d)]) continue;
-        if (unlock && G.DoorLocked[static_cast<size_t>(d)]) UnlockDoor(r, c, d);
+        if (Board.DoorUp[static_cast<size_t>(d)]) continue;
+        if (unlock && Board.DoorLocked[static_cast<size_t>(d)]) UnlockDoor(r, c, d);
         RaiseDoor(r, c, d);
     }
 }
 
 void PullAllDoors(int r, int c) {
     for (int d = 1; d <= 9; ++d)
-        if (G.DoorUp[static_cast<size_t>(d)]) PullDoor(r, c, d);
+        if (Board.DoorUp[static_cast<size_t>(d)]) PullDoor(r, c, d);
 }
 
 void DrawDoorRow(int r, int c) {
-    FillRect(1, 1, 25, 80, G.BackdropColour, ' ');
-    FrameBox(r, c + 1, G.DoorDrop + 6, 65, 6, G.BoardColour, G.BoardColour, G.ShadowColour, G.BoardColour, "");
-    FillRect(r + 6, c + 2, 5, 63, G.SlotColour, ShadeChar);
+    FillRect(1, 1, 25, 80, Scheme.BackdropColour, ' ');
+    FrameBox(r, c + 1, Layout.DoorDrop + 6, 65, 6, Scheme.BoardColour, Scheme.BoardColour, Scheme.ShadowColour, Scheme.BoardColour, "");
+    FillRect(r + 6, c + 2, 5, 63, Scheme.SlotColour, ShadeChar);
     for (int d = 1; d <= 9; ++d) {
         DrawDoor(r, c, d, true);
-        G.DoorUp[static_cast<size_t>(d)] = true;
-        G.DoorLocked[static_cast<size_t>(d)] = false;
+        Board.DoorUp[static_cast<size_t>(d)] = true;
+        Board.DoorLocked[static_cast<size_t>(d)] = false;
     }
 }
 

@@ -4,7 +4,6 @@
 #include "board/ShowScreensArt.h"
 
 #include "platform/Cp437.h"
-#include "scores/Scores.h"
 #include "tui/Tui.h"
 
 #include <algorithm>
@@ -38,7 +37,7 @@ const std::string_view BbsLine = "Fenwarden BBS: news, files and messages, see R
 
 namespace {
 
-bool PagesInUse() { return Screen.MaxPage > 0 && !G.Options.FastMode; }
+bool PagesInUse() { return Screen.MaxPage > 0 && !Options.FastMode; }
 
 // Looks at the input once so that a click registers without a key; it is
 // kept until the screen may end. A key stays in the buffer.
@@ -48,7 +47,7 @@ void PeekInput(bool& clicked) {
 
 bool ShowScreenEnds(int step, int minSteps, int maxSteps, bool clicked) {
     if (step < minSteps) return false;
-    return Machine().KeyWaiting() || clicked || G.Options.DemoMode || step >= maxSteps;
+    return Machine().KeyWaiting() || clicked || Options.DemoMode || step >= maxSteps;
 }
 
 // The key that ended a show screen is consumed here, not by the next screen.
@@ -80,7 +79,7 @@ void RecolourWallpaper(int tb, int tf) {
 }
 
 std::string DedicationLine() {
-    const auto& n = G.DemoNames;
+    const auto& n = Texts.DemoNames;
     return "This program is dedicated to my family: " + n[2] + ", " + n[3] + ", " + n[4] + ", and " + n[5] +
            "!";
 }
@@ -92,15 +91,15 @@ void Dissolve(int fromPage, int toPage, int row, int col, int rows, int cols, in
         int r = row + Machine().Random(rows);
         int c = col + Machine().Random(cols);
         SetWritePage(fromPage);
-        SaveRect(r, c, 1, 1, G.ScratchScreen);
+        SaveRect(r, c, 1, 1, Board.ScratchScreen);
         SetWritePage(toPage);
-        RestoreRect(r, c, 1, 1, G.ScratchScreen);
+        RestoreRect(r, c, 1, 1, Board.ScratchScreen);
         Machine().Delay(delay);
     }
     SetWritePage(fromPage);
-    SaveRect(row, col, rows, cols, G.ScratchScreen);
+    SaveRect(row, col, rows, cols, Board.ScratchScreen);
     SetWritePage(toPage);
-    RestoreRect(row, col, rows, cols, G.ScratchScreen);
+    RestoreRect(row, col, rows, cols, Board.ScratchScreen);
 }
 
 void CurtainDrop(int row, int col, int rows, int cols, int delay) {
@@ -108,12 +107,12 @@ void CurtainDrop(int row, int col, int rows, int cols, int delay) {
     int last = row + rows - 1;
     for (int i = row; i <= last; ++i) {
         SetWritePage(0);
-        if (i < last) SaveRect(i, col, last - i, cols, G.ScratchScreen);
+        if (i < last) SaveRect(i, col, last - i, cols, Board.ScratchScreen);
         SetWritePage(1);
         SaveRect(i, col, 1, cols, line);
         SetWritePage(0);
         RestoreRect(i, col, 1, cols, line);
-        if (i < last) RestoreRect(i + 1, col, last - i, cols, G.ScratchScreen);
+        if (i < last) RestoreRect(i + 1, col, last - i, cols, Board.ScratchScreen);
         Machine().Delay(delay);
     }
     SetWritePage(0);
@@ -136,7 +135,7 @@ void ShowTitle() {
     FrameBox(9, 6, 7, 69, 5, ColourOf(1, 10), ColourOf(1, 15), NoAttr, NoAttr, "");
     for (int i = 0; i < 4; ++i) WriteAt(10 + i, 8, ColourOf(1, 14), PublisherBanner[static_cast<size_t>(i)]);
     WriteCentred(14, 1, 80, ColourOf(1, 12), Subtitle);
-    SaveRect(9, 6, 7, 69, G.BannerSave);
+    SaveRect(9, 6, 7, 69, Board.BannerSave);
     if (pages) {
         Dissolve(1, 0, 9, 6, 7, 69, 0, 3000);
         Dissolve(1, 0, 1, 1, 25, 80, 0, 6000);
@@ -156,8 +155,8 @@ void ShowTitle() {
             tf = Machine().Random(8) + 8;
             if (n % 100 == 0) {
                 do tb = Machine().Random(7);
-                while (tb == G.BackdropBg);
-                if (G.Options.MonoScheme && tb % 2 == 1) tb = 7;
+                while (tb == Scheme.BackdropBg);
+                if (Options.MonoScheme && tb % 2 == 1) tb = 7;
             }
             DrawTitleFrame(tb);
             RecolourWallpaper(tb, tf);
@@ -167,21 +166,21 @@ void ShowTitle() {
         if (ShowScreenEnds(n, 300, 5000, clicked)) break;
     }
     ReadAwayKey();
-    G.DoorDrop = 6;
+    Layout.DoorDrop = 6;
 }
 
 void ShowDedication() {
     const int bg = 2;
     bool pages = PagesInUse();
 
-    SetBorder(G.BackdropBg);
+    SetBorder(Scheme.BackdropBg);
     if (pages) SetWritePage(1);
-    G.DoorDrop = 6;
-    DrawDoorRow(G.BoardTop + 9, 7);
-    FrameBox(1, 2, 7, 77, 5, ColourOf(bg, 11), ColourOf(bg, 15), G.ShadowColour, NoAttr, "");
-    WriteCentred(24, 1, 80, ColourOf(G.BackdropBg, 14), DedicationLine());
+    Layout.DoorDrop = 6;
+    DrawDoorRow(Layout.BoardTop + 9, 7);
+    FrameBox(1, 2, 7, 77, 5, ColourOf(bg, 11), ColourOf(bg, 15), Scheme.ShadowColour, NoAttr, "");
+    WriteCentred(24, 1, 80, ColourOf(Scheme.BackdropBg, 14), DedicationLine());
     for (int i = 0; i < 4; ++i) WriteAt(2 + i, 4, ColourOf(bg, 15), TitleBanner[static_cast<size_t>(i)]);
-    WriteCentred(6, 1, 80, ColourOf(bg, 15), G.VersionText + ", " + G.CreditLine);
+    WriteCentred(6, 1, 80, ColourOf(bg, 15), Texts.VersionText + ", " + Texts.CreditLine);
     if (pages) CurtainDrop(1, 1, 25, 80, 40);
 
     // The screen waits for a key or a click while it moves.
@@ -189,7 +188,7 @@ void ShowDedication() {
     bool clicked = false;
     for (int j = 1;; ++j) {
         if (j == 30) SetLegend(60);
-        ShuffleDoors(G.BoardTop + 9, 7, 1);
+        ShuffleDoors(Layout.BoardTop + 9, 7, 1);
         if (j % 5 == 0) ColourRect(2, 4, 4, 28, ColourOf(bg, Machine().Random(8) + 8));
         if (j % 7 == 0) ColourRect(2, 32, 4, 21, ColourOf(bg, Machine().Random(8) + 8));
         if (j % 9 == 0) ColourRect(2, 53, 4, 24, ColourOf(bg, Machine().Random(8) + 8));
@@ -198,27 +197,23 @@ void ShowDedication() {
         if (ShowScreenEnds(j, 30, 1000, clicked)) break;
     }
     ReadAwayKey();
-    G.DoorDrop = 6;
+    Layout.DoorDrop = 6;
     if (pages) {
         SetWritePage(1);
-        FillRect(1, 1, 25, 80, G.BackdropColour, ' ');
+        FillRect(1, 1, 25, 80, Scheme.BackdropColour, ' ');
     }
-}
-
-void SaveScoresIfNeeded() {
-    if (G.TopTenChanged && G.Options.TopTenOn && !G.Options.DemoMode) SaveTopTen();
 }
 
 void ShowFarewell() {
     SetWritePage(0);  // every way here already writes to page 0; make sure of it
     SetBorder(0);
-    FillRect(1, 1, 25, 80, G.FarewellColour, ' ');
-    RestoreRect(1, 6, 7, 69, G.BannerSave);
+    FillRect(1, 1, 25, 80, Scheme.FarewellColour, ' ');
+    RestoreRect(1, 6, 7, 69, Board.BannerSave);
 
     std::string contact;
-    for (const std::string& line : G.ContactLines) contact += (contact.empty() ? "" : " / ") + line;
-    auto centred = [](int row, std::string_view text) { WriteCentred(row, 1, 80, G.FarewellColour, text); };
-    centred(9, "Thanks you for playing " + G.Title + "!");
+    for (const std::string& line : Texts.ContactLines) contact += (contact.empty() ? "" : " / ") + line;
+    auto centred = [](int row, std::string_view text) { WriteCentred(row, 1, 80, Scheme.FarewellColour, text); };
+    centred(9, "Thanks you for playing " + Texts.Title + "!");
     centred(11, "We are a group of microcomputer users who have linked our resources");
     centred(12, "together to share knowledge, thus enhancing our computing experience.");
     centred(14, "Feel free to give our BBS a call to find out more about us.");
@@ -228,12 +223,11 @@ void ShowFarewell() {
     centred(20, "(Donations ($5 sugg) appreciated, but by no means required)");
     centred(22, "Please share a copy of this game with friends!");
     MoveCursor(24, 1);
+}
 
-    SaveScoresIfNeeded();
+void LeaveScreen() {
     SetCursorShape(Screen.InitialCursor);
     SetCursorVisibility(0);
-    Machine().Exit(0);
-    std::abort();  // a backend's Exit never comes back
 }
 
 }  // namespace tw

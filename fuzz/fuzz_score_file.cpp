@@ -66,7 +66,7 @@ void RunWindow(VirtualPlatform& vm, const Rect& window, const char* what, Show s
     if (!waited) Fault(std::string(what) + " did not wait");
     if (!vm.ScriptDone()) Fault(std::string(what) + " closed without reading Enter");
     if (!(vm.Cells(0) == before)) Fault(std::string(what) + " did not give the screen back");
-    if (G.WindowDepth != 0) Fault(std::string(what) + " left a window behind");
+    if (Windows.Depth != 0) Fault(std::string(what) + " left a window behind");
 }
 
 }  // namespace
@@ -86,13 +86,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
 
     VirtualPlatform vm;
-    G = GameState{};
+    ResetAllState();
     InstallPlatform(&vm);
     ScreenInit();
     SetupColours();
-    G.MousePresent = true;
-    G.ScoreFileBase = "QUORAX";
-    G.Options.TopTenOn = true;
+    Inputs.MousePresent = true;
+    Texts.ScoreFileBase = "QUORAX";
+    Options.TopTenOn = true;
 
     try {
         LoadTopTen();
@@ -105,26 +105,26 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::array<TopTenEntry, 11> decoded{};
     DecodeTopTen(bytes, decoded);
     for (int i = 1; i <= 10; ++i) {
-        const TopTenEntry &a = decoded[static_cast<size_t>(i)], &b = G.TopTen[static_cast<size_t>(i)];
+        const TopTenEntry &a = decoded[static_cast<size_t>(i)], &b = Scores.TopTen[static_cast<size_t>(i)];
         if (a.Score != b.Score || a.Name != b.Name || a.Date != b.Date) Fault("loading differs from decoding");
         if (a.Name.size() > 10 || a.Date.size() > 10) Fault("a text longer than ten characters");
     }
     // What the list holds is what gets written back.
     std::array<TopTenEntry, 11> again{};
-    DecodeTopTen(EncodeTopTen(G.TopTen), again);
+    DecodeTopTen(EncodeTopTen(Scores.TopTen), again);
     for (int i = 1; i <= 10; ++i)
-        if (again[static_cast<size_t>(i)].Score != G.TopTen[static_cast<size_t>(i)].Score ||
-            again[static_cast<size_t>(i)].Name != G.TopTen[static_cast<size_t>(i)].Name ||
-            again[static_cast<size_t>(i)].Date != G.TopTen[static_cast<size_t>(i)].Date)
+        if (again[static_cast<size_t>(i)].Score != Scores.TopTen[static_cast<size_t>(i)].Score ||
+            again[static_cast<size_t>(i)].Name != Scores.TopTen[static_cast<size_t>(i)].Name ||
+            again[static_cast<size_t>(i)].Date != Scores.TopTen[static_cast<size_t>(i)].Date)
             Fault("the list does not survive writing and reading back");
 
     // Seats for the score windows, from the bytes after the ten records.
     auto extra = [&](size_t k) { return size > ScoreFileSize + k ? data[ScoreFileSize + k] : uint8_t{0}; };
-    G.PlayerCount = 1 + extra(0) % 7;
-    G.CurPlayer = 1 + extra(1) % G.PlayerCount;
-    for (int s = 1; s <= G.PlayerCount; ++s) {
-        PlayerSlot& seat = G.Seats[static_cast<size_t>(s)];
-        seat.Name = G.TopTen[static_cast<size_t>(s)].Name;
+    Table.PlayerCount = 1 + extra(0) % 7;
+    Table.CurPlayer = 1 + extra(1) % Table.PlayerCount;
+    for (int s = 1; s <= Table.PlayerCount; ++s) {
+        PlayerSlot& seat = Table.Seats[static_cast<size_t>(s)];
+        seat.Name = Scores.TopTen[static_cast<size_t>(s)].Name;
         seat.Colour = std::array{10, 12, 11, 13, 14, 9, 8}[static_cast<size_t>(s - 1)];
         seat.Score = static_cast<int16_t>(extra(2 + static_cast<size_t>(s)) % 251);
     }
@@ -137,8 +137,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
     // The one-seat panel under the doors, with its shadow.
     const Page before = vm.Cells(0);
-    DrawScoreLines(20, G.CurPlayer, G.CurPlayer, "Game: 1 Round: 1", true);
-    ExpectUnchangedOutside(before, Rect{20, G.ScoreboardCol, 4, 70}, "the one-seat panel");
+    DrawScoreLines(20, Table.CurPlayer, Table.CurPlayer, "Game: 1 Round: 1", true);
+    ExpectUnchangedOutside(before, Rect{20, Layout.ScoreboardCol, 4, 70}, "the one-seat panel");
     InstallPlatform(nullptr);
     return 0;
 }

@@ -10,15 +10,19 @@ namespace tw {
 
 // ---- Main loop and game state ------------------------------------------------
 [[noreturn]] void RunProgram();
+// The end of every run: the farewell, the list saved, the process ended.
+[[noreturn]] void EndProgram();
 void InitSession();
 void ResetGame();
 void PlayRound(int top, int left);
 
 // ---- Start-up switches and option commands ---------------------------------------
 void ReadSwitches();
-// Acts on a command key (any other key does nothing).
-void DispatchCommand(uint8_t key);
-void AskExit();
+// Acts on a command key (any other key does nothing) and says whether the
+// player chose to leave.
+CommandOutcome DispatchCommand(uint8_t key);
+// The exit question; true when the player answered Yes.
+bool AskExit();
 void AskOption(bool& option, std::string_view question);
 
 // ---- Player names entry ------------------------------------------------------

@@ -4,4 +4,17 @@ namespace tw {
 
 GameState G;
 
+void ResetAllState() {
+    G = GameState{};
+    Options = OptionFlags{};
+    Table = SeatTable{};
+    Layout = ScreenLayout{};
+    Scheme = ColourScheme{};
+    Windows = WindowStack{};
+    Inputs = InputState{};
+    Texts = ProgramTexts{};
+    Board = BoardState{};
+    Scores = ScoreKeeping{};
+}
+
 }  // namespace tw

@@ -8,6 +8,7 @@
 #include "tui/Tui.h"
 
 #include <array>
+#include <cstdlib>
 #include <string>
 
 namespace tw {
@@ -23,26 +24,26 @@ constexpr std::array<std::string_view, 2> Contacts = {"Tumblewicket project",
                                                       "see README.md for news and feedback"};
 
 void StoreTexts() {
-    for (size_t k = 0; k < DemoNamePool.size(); ++k) G.DemoNames[k + 1] = DemoNamePool[k];
-    G.ContactLines.assign(Contacts.begin(), Contacts.end());
-    G.VersionText = VersionName;
-    G.CreditLine = Credit;
-    G.Title = TitleText;
-    G.ScoreFileBase = ScoreFileBaseText;
+    for (size_t k = 0; k < DemoNamePool.size(); ++k) Texts.DemoNames[k + 1] = DemoNamePool[k];
+    Texts.ContactLines.assign(Contacts.begin(), Contacts.end());
+    Texts.VersionText = VersionName;
+    Texts.CreditLine = Credit;
+    Texts.Title = TitleText;
+    Texts.ScoreFileBase = ScoreFileBaseText;
 }
 
 void PlayGame() {
     ResetGame();
     if (!G.SamePlayers) EnterPlayerNames();
-    ++G.GameNo;
-    do PlayRound(G.BoardTop, G.BoardLeft);
-    while (G.RoundNo < 5);
-    ShowScoreWindow("End Of Game " + NumText(G.GameNo, 2));
+    ++Scores.GameNo;
+    do PlayRound(Layout.BoardTop, Layout.BoardLeft);
+    while (Scores.RoundNo < 5);
+    ShowScoreWindow("End Of Game " + NumText(Scores.GameNo, 2));
     UpdateStats();
     ShowStats();
-    bool playAgainDefault = !(G.Options.DemoMode && G.GameNo == 5);
-    AskYesNo(G.BoardTop + 3, 27, "Play again?", playAgainDefault, G.PlayAgain);
-    if (G.PlayAgain) AskYesNo(G.BoardTop + 5, 37, "Same players?", true, G.SamePlayers);
+    bool playAgainDefault = !(Options.DemoMode && Scores.GameNo == 5);
+    AskYesNo(Layout.BoardTop + 3, 27, "Play again?", playAgainDefault, G.PlayAgain);
+    if (G.PlayAgain) AskYesNo(Layout.BoardTop + 5, 37, "Same players?", true, G.SamePlayers);
 }
 
 }  // namespace
@@ -51,75 +52,89 @@ void RunProgram() {
     ScreenInit();
     // A signal ends the run through the farewell's saving step.
     Machine().SetQuitHandler([](int) { SaveScoresIfNeeded(); });
-    ReadSwitches();
-    do {
-        InitSession();
-        ShowTitle();
-        ShowDedication();
-        if (G.Options.TopTenOn) LoadTopTen();
-        do PlayGame();
-        while (G.PlayAgain);
-    } while (G.Options.DemoMode);
+    SetCommandHandler(DispatchCommand);
+    try {
+        ReadSwitches();
+        do {
+            InitSession();
+            ShowTitle();
+            ShowDedication();
+            if (Options.TopTenOn) LoadTopTen();
+            do PlayGame();
+            while (G.PlayAgain);
+        } while (Options.DemoMode);
+    } catch (const LeaveProgram&) {
+        // The exit question was answered Yes somewhere in the game.
+    }
+    EndProgram();
+}
+
+void EndProgram() {
     ShowFarewell();
+    // The farewell is on the screen before the list is saved, as it always was.
+    SaveScoresIfNeeded();
+    LeaveScreen();
+    Machine().Exit(0);
+    std::abort();  // a backend's Exit never comes back
 }
 
 void InitSession() {
     DetectDisplay();
     Machine().Randomize();
-    G.WindowDepth = 0;
+    Windows.Depth = 0;
 
-    G.MousePresent = MouseDetect();
-    G.MouseCursorOn = false;
-    G.TopTenChanged = false;
-    if (G.MousePresent) {
+    Inputs.MousePresent = MouseDetect();
+    Inputs.MouseCursorOn = false;
+    Scores.TopTenChanged = false;
+    if (Inputs.MousePresent) {
         MouseWindow(1, 1, 80, 25);
         MouseMoveTo(1, 1);
     }
-    G.CursorKeys = KeyList({Key::Up, Key::Down, Key::Left, Key::Right, Key::Home, Key::End});
+    Inputs.CursorKeys = KeyList({Key::Up, Key::Down, Key::Left, Key::Right, Key::Home, Key::End});
     SetupColours();
     StoreTexts();
     // The console here never needs snow avoidance, so nothing is handed over.
-    G.LegendNo = 999;
+    Inputs.LegendNo = 999;
 
     for (int d = 1; d <= 9; ++d) {
-        G.DoorUp[static_cast<size_t>(d)] = true;
-        G.DoorLocked[static_cast<size_t>(d)] = false;
+        Board.DoorUp[static_cast<size_t>(d)] = true;
+        Board.DoorLocked[static_cast<size_t>(d)] = false;
     }
-    G.Dice = {};
-    for (int i = 1; i <= 10; ++i) G.TopTen[static_cast<size_t>(i)] = TopTenEntry{};
+    Board.Dice = {};
+    for (int i = 1; i <= 10; ++i) Scores.TopTen[static_cast<size_t>(i)] = TopTenEntry{};
     G.PlayAgain = false;
     G.SamePlayers = false;
 
-    G.BoardTop = 1;
-    G.BoardLeft = 7;
-    G.DoorDrop = 6;
-    G.MessageRow = G.DoorDrop + 8 + G.BoardTop;
+    Layout.BoardTop = 1;
+    Layout.BoardLeft = 7;
+    Layout.DoorDrop = 6;
+    Layout.MessageRow = Layout.DoorDrop + 8 + Layout.BoardTop;
     SetCursorShape(CursorHidden);
-    G.MouseButtons = 0;
-    G.ScoreboardCol = CentreCol(67);
-    G.GameNo = 0;
+    Inputs.MouseButtons = 0;
+    Layout.ScoreboardCol = CentreCol(67);
+    Scores.GameNo = 0;
 }
 
 void ResetGame() {
-    for (int p = 1; p <= 7; ++p) G.Seats[static_cast<size_t>(p)].Score = 0;
-    G.RoundNo = 0;
+    for (int p = 1; p <= 7; ++p) Table.Seats[static_cast<size_t>(p)].Score = 0;
+    Scores.RoundNo = 0;
 }
 
 void PlayRound(int top, int left) {
-    ++G.RoundNo;
-    for (int p = 1; p <= G.PlayerCount; ++p) {
-        G.CurPlayer = p;
-        if (G.PlayerCount > 1 && G.Options.NextPrompt) NextPlayerPrompt();
+    ++Scores.RoundNo;
+    for (int p = 1; p <= Table.PlayerCount; ++p) {
+        Table.CurPlayer = p;
+        if (Table.PlayerCount > 1 && Options.NextPrompt) NextPlayerPrompt();
         RaiseAllDoors(top, left, true);
-        DrawScoreLines(20, p, p, "Game:" + NumText(G.GameNo, 2) + " Round:" + NumText(G.RoundNo, 2), true);
-        if (G.Seats[static_cast<size_t>(p)].IsComputer || G.Options.DemoMode)
+        DrawScoreLines(20, p, p, "Game:" + NumText(Scores.GameNo, 2) + " Round:" + NumText(Scores.RoundNo, 2), true);
+        if (Table.Seats[static_cast<size_t>(p)].IsComputer || Options.DemoMode)
             ComputerTurn(top, left);
         else
             HumanTurn(top, left);
         ScoreTurn(top, left);
-        if (G.RoundNo == 5) TopTenInsert(p);
+        if (Scores.RoundNo == 5) TopTenInsert(p);
     }
-    if (G.Options.DemoMode) ShowScoreWindow("End Of Round " + NumText(G.RoundNo, 2));
+    if (Options.DemoMode) ShowScoreWindow("End Of Round " + NumText(Scores.RoundNo, 2));
 }
 
 }  // namespace tw

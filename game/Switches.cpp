@@ -23,7 +23,7 @@ uint8_t UpCase(uint8_t ch) { return ch >= 'a' && ch <= 'z' ? static_cast<uint8_t
 
 // The option that a command-line letter toggles, or none.
 bool* OptionOfLetter(uint8_t letter) {
-    OptionFlags& o = G.Options;
+    OptionFlags& o = Options;
     switch (UpCase(letter)) {
     case 'B': return &o.MonoScheme;
     case 'D': return &o.DemoMode;
@@ -38,7 +38,7 @@ bool* OptionOfLetter(uint8_t letter) {
     }
 }
 
-void CopyDiceFaces() { G.DiceFaces = G.Options.PipsOn ? PipFaces : NumeralFaces; }
+void CopyDiceFaces() { Board.DiceFaces = Options.PipsOn ? PipFaces : NumeralFaces; }
 
 }  // namespace
 
@@ -51,8 +51,8 @@ const std::string NextQuestion = QuotedMessages("Press ◄┘ for next player's 
 const std::string CantUseQuestion = QuotedMessages("Can't use this roll");
 
 void ReadSwitches() {
-    G.Options = OptionFlags{};
-    G.Options.MonoScheme = Screen.DisplayType == 1;
+    Options = OptionFlags{};
+    Options.MonoScheme = Screen.DisplayType == 1;
     for (const std::string& argument : Machine().Arguments()) {
         // The first 20 characters count, however many bytes each takes.
         int characters = 0;
@@ -65,12 +65,12 @@ void ReadSwitches() {
     CopyDiceFaces();
 }
 
-void DispatchCommand(uint8_t key) {
-    OptionFlags& o = G.Options;
+CommandOutcome DispatchCommand(uint8_t key) {
+    OptionFlags& o = Options;
     // What a key opens waits for the player, also in a demonstration.
     PlayerAnswers player;
     switch (UpCase(key)) {
-    case Key::Esc: AskExit(); break;
+    case Key::Esc: return AskExit() ? CommandOutcome::Leave : CommandOutcome::GoOn;
     case 'S': AskOption(o.SoundOn, SoundQuestion); break;
     case 'D': AskOption(o.DemoMode, DemoQuestion); break;
     case 'R': AskOption(o.RollPrompt, RollQuestion); break;
@@ -86,18 +86,19 @@ void DispatchCommand(uint8_t key) {
     case 'K': AskOption(o.CantUseMsg, CantUseQuestion); break;
     default: break;
     }
+    return CommandOutcome::GoOn;
 }
 
 void AskOption(bool& option, std::string_view question) {
     bool current = option;
-    AskYesNo(G.BoardTop + 4, 99, question, current, option);
+    AskYesNo(Layout.BoardTop + 4, 99, question, current, option);
 }
 
-void AskExit() {
+bool AskExit() {
     PlayerAnswers player;
     bool leave = false;
-    AskYesNo(G.BoardTop + 4, 29, "Exit " + G.Title + "?", false, leave);
-    if (leave) ShowFarewell();
+    AskYesNo(Layout.BoardTop + 4, 29, "Exit " + Texts.Title + "?", false, leave);
+    return leave;
 }
 
 }  // namespace tw

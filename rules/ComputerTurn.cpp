@@ -1,7 +1,6 @@
 // The computer's turn: roll, take the first usable combination of doors,
 // shut it, and roll again until a roll can't be used or every door is shut.
 #include "board/Board.h"
-#include "game/Game.h"
 #include "rules/Rules.h"
 #include "tui/Tui.h"
 
@@ -10,14 +9,14 @@ namespace {
 
 // Keys are looked at once per roll, so the command keys work between rolls.
 void CheckKeys() {
-    if (Machine().KeyWaiting()) DispatchCommand(WaitKey(0, 80, false, "").key);
+    if (Machine().KeyWaiting()) HandCommandUp(WaitKey(0, 80, false, "").key);
 }
 
 // Highest door pulled first, lowest locked first.
 void ShutDoors(int top, int left, const std::string& combo, int& lockedCount) {
     for (char digit : combo) {
         int d = digit - '0';
-        if (G.DoorUp[static_cast<size_t>(d)]) {
+        if (Board.DoorUp[static_cast<size_t>(d)]) {
             PullDoor(top, left, d);
             Pace(25);
         }
@@ -35,7 +34,7 @@ void ShutDoors(int top, int left, const std::string& combo, int& lockedCount) {
 void PlayRolls(int top, int left, int lockedCount, bool rolled) {
     for (bool done = false; !done; rolled = false) {
         if (!rolled) {
-            if (G.Options.DemoMode && G.Options.RollPrompt) ShowRollPrompt();
+            if (Options.DemoMode && Options.RollPrompt) ShowRollPrompt();
             RollDice();
         }
         Pace(500);
@@ -58,7 +57,7 @@ void FinishTurnAsComputer(int top, int left, int lockedCount, bool rolled) {
     ClearLegend();
     // Doors pulled for a sum not confirmed go back up first.
     for (int d = 1; d <= 9; ++d)
-        if (!G.DoorUp[static_cast<size_t>(d)] && !G.DoorLocked[static_cast<size_t>(d)]) RaiseDoor(top, left, d);
+        if (!Board.DoorUp[static_cast<size_t>(d)] && !Board.DoorLocked[static_cast<size_t>(d)]) RaiseDoor(top, left, d);
     PlayRolls(top, left, lockedCount, rolled);
 }
 

@@ -32,7 +32,7 @@ constexpr uint8_t UpperHalf = 223;  // ▀
 constexpr int SavedRows = 4, SavedCols = 9;
 
 void Rattle() {
-    if (G.Options.SoundOn) RattleTone();
+    if (Options.SoundOn) RattleTone();
 }
 
 // The dice of the last roll, carried to the screen edges.
@@ -53,10 +53,10 @@ void TumbleIn(int m, int dieAttr, int edgeAttr, int shadowAttr) {
         DrawDie(m, 73 - 2 * s, Machine().Random(6) + 1, dieAttr, edgeAttr, shadowAttr);
         Rattle();
         if (s == 1)
-            FillRect(m, 1, 4, 1, G.BackdropColour, ' ');
+            FillRect(m, 1, 4, 1, Scheme.BackdropColour, ' ');
         else
-            FillRect(m, 2 * s - 2, 4, 2, G.BackdropColour, ' ');
-        FillRect(m, 80 - 2 * s, 4, 3, G.BackdropColour, ' ');
+            FillRect(m, 2 * s - 2, 4, 2, Scheme.BackdropColour, ' ');
+        FillRect(m, 80 - 2 * s, 4, 3, Scheme.BackdropColour, ' ');
         Machine().Delay(40);
     }
 }
@@ -64,10 +64,10 @@ void TumbleIn(int m, int dieAttr, int edgeAttr, int shadowAttr) {
 }  // namespace
 
 void DrawDie(int row, int col, int face, int dieAttr, int edgeAttr, int shadowAttr) {
-    const DieFace& picture = G.DiceFaces[static_cast<size_t>(face)];
+    const DieFace& picture = Board.DiceFaces[static_cast<size_t>(face)];
     for (int i = 1; i <= 3; ++i) WriteAt(row + i - 1, col, dieAttr & 0xFF, picture[static_cast<size_t>(i - 1)]);
-    if (!G.Options.MonoScheme) {
-        WriteAt(row, col + 7, ColourOf(0, G.BackdropBg), "▀"_cp);
+    if (!Options.MonoScheme) {
+        WriteAt(row, col + 7, ColourOf(0, Scheme.BackdropBg), "▀"_cp);
         FillRect(row + 1, col + 7, 3, 1, shadowAttr & 0xFF, ' ');
     }
     WriteAt(row + 3, col, edgeAttr & 0xFF, "▀"_cp);
@@ -81,25 +81,25 @@ void RattleTone() {
 }
 
 void RollDice() {
-    const int m = G.MessageRow;
-    const int top = G.BoardTop;
-    if (G.Options.DemoMode)
-        WriteCentred(top + 12, 1, 80, G.ShadowColour, "(Demonstration Mode)");
+    const int m = Layout.MessageRow;
+    const int top = Layout.BoardTop;
+    if (Options.DemoMode)
+        WriteCentred(top + 12, 1, 80, Scheme.ShadowColour, "(Demonstration Mode)");
     else
-        FillRect(top + 12, 25, 1, 30, G.ShadowColour, ' ');
-    G.Dice[1] = 0;
-    G.Dice[2] = 0;
-    const int shadow = Screen.MaxPage > 0 ? ColourOf(0, 15) : ColourOf(G.BackdropBg, 15);
-    const int die = ColourOf(G.Seats[static_cast<size_t>(G.CurPlayer)].Colour - 8, 15);
-    const int edge = ColourOf(G.BackdropBg, 15);
+        FillRect(top + 12, 25, 1, 30, Scheme.ShadowColour, ' ');
+    Board.Dice[1] = 0;
+    Board.Dice[2] = 0;
+    const int shadow = Screen.MaxPage > 0 ? ColourOf(0, 15) : ColourOf(Scheme.BackdropBg, 15);
+    const int die = ColourOf(Table.Seats[static_cast<size_t>(Table.CurPlayer)].Colour - 8, 15);
+    const int edge = ColourOf(Scheme.BackdropBg, 15);
     ClearLegend();
-    if (!G.Options.FastMode) {
+    if (!Options.FastMode) {
         SlideOut(m);
         TumbleIn(m, die, edge, shadow);
     }
     for (int i = 1; i <= 2; ++i) {
-        G.Dice[static_cast<size_t>(i)] = Machine().Random(6) + 1;
-        DrawDie(m, 9 * i + 23, G.Dice[static_cast<size_t>(i)], die, edge, ColourOf(0, 15));
+        Board.Dice[static_cast<size_t>(i)] = Machine().Random(6) + 1;
+        DrawDie(m, 9 * i + 23, Board.Dice[static_cast<size_t>(i)], die, edge, ColourOf(0, 15));
         Rattle();
     }
 }

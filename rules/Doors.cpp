@@ -35,11 +35,11 @@ const std::array<std::vector<std::string>, 13>& ComboTable() {
 }
 
 std::string FindUsableCombo() {
-    int total = G.Dice[1] + G.Dice[2];
+    int total = Board.Dice[1] + Board.Dice[2];
     if (total < 2 || total > 12) return "";
     for (const std::string& combo : ComboTable()[static_cast<size_t>(total)]) {
         bool usable = std::none_of(combo.begin(), combo.end(),
-                                   [](char digit) { return G.DoorLocked[static_cast<size_t>(digit - '0')]; });
+                                   [](char digit) { return Board.DoorLocked[static_cast<size_t>(digit - '0')]; });
         if (usable) return combo;
     }
     return "";

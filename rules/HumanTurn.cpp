@@ -3,7 +3,6 @@
 #include "rules/Rules.h"
 
 #include "board/Board.h"
-#include "game/Game.h"
 #include "platform/Cp437.h"
 #include "tui/Tui.h"
 
@@ -19,15 +18,15 @@ int CursorTop = 1;
 int CursorLeft = 7;
 
 // Where the door box of d stands now: top row and left column.
-int DoorBoxRow(int d) { return G.DoorUp[static_cast<size_t>(d)] ? CursorTop + 1 : CursorTop + G.DoorDrop; }
+int DoorBoxRow(int d) { return Board.DoorUp[static_cast<size_t>(d)] ? CursorTop + 1 : CursorTop + Layout.DoorDrop; }
 int DoorBoxCol(int d) { return CursorLeft + 7 * d - 5; }
 
 void DrawDoorFrame(int d, int style, int attr) {
-    FrameBox(DoorBoxRow(d), DoorBoxCol(d), 5, 7, style, attr, NoAttr, NoAttr, G.DoorColour, "");
+    FrameBox(DoorBoxRow(d), DoorBoxCol(d), 5, 7, style, attr, NoAttr, NoAttr, Scheme.DoorColour, "");
 }
 
-bool Locked(int d) { return G.DoorLocked[static_cast<size_t>(d)]; }
-bool Standing(int d) { return G.DoorUp[static_cast<size_t>(d)]; }
+bool Locked(int d) { return Board.DoorLocked[static_cast<size_t>(d)]; }
+bool Standing(int d) { return Board.DoorUp[static_cast<size_t>(d)]; }
 
 int LowestOpenDoor() {
     for (int d = 1; d <= 9; ++d)
@@ -49,7 +48,7 @@ int StepCursor(int cursor, int step) {
     return cursor;
 }
 
-int SeatColour() { return G.Seats[static_cast<size_t>(G.CurPlayer)].Colour; }
+int SeatColour() { return Table.Seats[static_cast<size_t>(Table.CurPlayer)].Colour; }
 
 // The common loop of the three prompts: only Enter, typed or clicked inside
 // the box, ends it; every command key is acted on and the prompt stays.
@@ -58,7 +57,7 @@ void WaitForEnter(int helpTopic, int legend, const std::string& keys, int row, i
     for (;;) {
         Input in = WaitKey(helpTopic, legend, false, keys);
         if (in.IsKey(Key::Enter) || in.LeftClickIn(row, col, rows, cols)) return;
-        DispatchCommand(in.key);
+        HandCommandUp(in.key);
     }
 }
 
@@ -78,12 +77,12 @@ uint8_t KeyOfClick(Turn& t, const Input& in) {
     const int row = in.row;
     const int col = in.col;
     uint8_t key = 0;
-    if (row >= G.BoardTop + 1 && row <= G.BoardTop + 10 && col >= 9 && col <= 71) {
+    if (row >= Layout.BoardTop + 1 && row <= Layout.BoardTop + 10 && col >= 9 && col <= 71) {
         const int c = static_cast<int>(std::round((col - 8) / 7.0 + 0.49));
-        if (row < G.BoardTop + 6 && Standing(c)) {
+        if (row < Layout.BoardTop + 6 && Standing(c)) {
             t.Cursor = c;
             key = Key::Down;
-        } else if (row > G.BoardTop + 5 && !Standing(c) && !Locked(c)) {
+        } else if (row > Layout.BoardTop + 5 && !Standing(c) && !Locked(c)) {
             t.Cursor = c;
             key = Key::Up;
         }
@@ -95,9 +94,9 @@ uint8_t KeyOfClick(Turn& t, const Input& in) {
 void Confirm(Turn& t) {
     if (t.TurnSum == 0) {
         bool end = false;
-        AskYesNo(G.MessageRow, 51, "End your turn?"_cp, false, end);
+        AskYesNo(Layout.MessageRow, 51, "End your turn?"_cp, false, end);
         t.EndTurn = end;
-    } else if (t.TurnSum == G.Dice[1] + G.Dice[2]) {
+    } else if (t.TurnSum == Board.Dice[1] + Board.Dice[2]) {
         t.RollDone = true;
         for (int d = 1; d <= 9; ++d) {
             if (!Standing(d) && !Locked(d)) {
@@ -106,7 +105,7 @@ void Confirm(Turn& t) {
             }
         }
     } else {
-        ShowMessage(G.BoardTop + 1, 20, G.ErrorBg, "Shut tiles do not add up to dice!"_cp, 1, 9, "Error"_cp);
+        ShowMessage(Layout.BoardTop + 1, 20, Scheme.ErrorBg, "Shut tiles do not add up to dice!"_cp, 1, 9, "Error"_cp);
     }
 }
 
@@ -149,13 +148,13 @@ void ActOnKey(Turn& t, uint8_t key) {
 // Ends when the roll is used or the turn is over, or when demonstration mode
 // has been switched on: then the game plays on by itself.
 void SelectDoors(Turn& t) {
-    const std::string keys = G.CursorKeys + KeyList({Key::Enter, Key::Esc, Key::F1});
+    const std::string keys = Inputs.CursorKeys + KeyList({Key::Enter, Key::Esc, Key::F1});
     int prevCursor = t.Cursor;
-    while (!t.RollDone && !t.EndTurn && t.LockedCount != 9 && !G.Options.DemoMode) {
+    while (!t.RollDone && !t.EndTurn && t.LockedCount != 9 && !Options.DemoMode) {
         ShowDoorCursor(t.Cursor);
         Input in = WaitKey(8, 2, false, keys);
         uint8_t key = in.kind == Input::Kind::Click ? KeyOfClick(t, in) : in.key;
-        DispatchCommand(key);
+        HandCommandUp(key);
         if (key >= '1' && key <= '9') {
             const int d = key - '0';
             if (!Locked(d)) {
@@ -163,7 +162,7 @@ void SelectDoors(Turn& t) {
                 key = Standing(d) ? Key::Down : Key::Up;
             }
         }
-        if (!G.Options.DemoMode) ActOnKey(t, key);
+        if (!Options.DemoMode) ActOnKey(t, key);
         if (t.Cursor != prevCursor) {
             HideDoorCursor(prevCursor);
             prevCursor = t.Cursor;
@@ -178,18 +177,18 @@ void HumanTurn(int top, int left) {
     CursorLeft = left;
     Turn t{top, left};
     do {
-        if (G.Options.RollPrompt) ShowRollPrompt();
+        if (Options.RollPrompt) ShowRollPrompt();
         RollDice();
         t.Cursor = LowestOpenDoor();
         t.TurnSum = 0;
         t.RollDone = false;
-        if (G.Options.CantUseMsg && FindUsableCombo().empty()) {
-            CantUseRoll(G.MessageRow, 49);
+        if (Options.CantUseMsg && FindUsableCombo().empty()) {
+            CantUseRoll(Layout.MessageRow, 49);
             t.EndTurn = true;
         }
         if (!t.EndTurn) SelectDoors(t);
         HideDoorCursor(t.Cursor);
-        if (G.Options.DemoMode && !t.EndTurn && t.LockedCount != 9) {
+        if (Options.DemoMode && !t.EndTurn && t.LockedCount != 9) {
             // Switched on during the turn: the seat's rolls are played as the
             // computer plays its own, starting from the dice on the table.
             FinishTurnAsComputer(top, left, t.LockedCount, !t.RollDone);
@@ -198,25 +197,25 @@ void HumanTurn(int top, int left) {
     } while (!t.EndTurn && t.LockedCount != 9);
 }
 
-void ShowDoorCursor(int d) { DrawDoorFrame(d, 2, ColourOf(G.DoorBg, SeatColour())); }
+void ShowDoorCursor(int d) { DrawDoorFrame(d, 2, ColourOf(Scheme.DoorBg, SeatColour())); }
 
-void HideDoorCursor(int d) { DrawDoorFrame(d, 1, G.DoorColour); }
+void HideDoorCursor(int d) { DrawDoorFrame(d, 1, Scheme.DoorColour); }
 
 void NextPlayerPrompt() {
-    const std::string& name = G.Seats[static_cast<size_t>(G.CurPlayer)].Name;
-    FillRect(G.MessageRow, 1, 4, 80, G.BackdropColour, ' ');
+    const std::string& name = Table.Seats[static_cast<size_t>(Table.CurPlayer)].Name;
+    FillRect(Layout.MessageRow, 1, 4, 80, Scheme.BackdropColour, ' ');
     const int w = static_cast<int>(name.size()) + 25;
     const int col = CentreCol(w);
     const std::string text = std::string("Press ◄┘ for "_cp) + name + "'s turn.";
-    ShowMessage(G.MessageRow, col, SeatColour() - 8, text, 2, 0, "");
-    WaitForEnter(6, 50, KeyList({Key::Enter}), G.MessageRow, col, 3, w);
-    FillRect(G.MessageRow, 1, 4, 80, G.BackdropColour, ' ');
+    ShowMessage(Layout.MessageRow, col, SeatColour() - 8, text, 2, 0, "");
+    WaitForEnter(6, 50, KeyList({Key::Enter}), Layout.MessageRow, col, 3, w);
+    FillRect(Layout.MessageRow, 1, 4, 80, Scheme.BackdropColour, ' ');
 }
 
 void ShowRollPrompt() {
-    PushWindow(G.MessageRow, 30, 4, 22);
-    ShowMessage(G.MessageRow, 30, SeatColour() - 8, "Press ◄┘ to roll!"_cp, 2, 0, "");
-    WaitForEnter(7, 1, KeyList({Key::Enter, Key::Esc, Key::F1}), G.MessageRow, 30, 3, 21);
+    PushWindow(Layout.MessageRow, 30, 4, 22);
+    ShowMessage(Layout.MessageRow, 30, SeatColour() - 8, "Press ◄┘ to roll!"_cp, 2, 0, "");
+    WaitForEnter(7, 1, KeyList({Key::Enter, Key::Esc, Key::F1}), Layout.MessageRow, 30, 3, 21);
     PopWindow();
 }
 

@@ -2,7 +2,8 @@
 // computer's turn and the scoring at the end of a turn.
 #pragma once
 
-#include "game/GameState.h"
+#include "board/Board.h"
+#include "scores/Scores.h"
 
 #include <array>
 #include <string>

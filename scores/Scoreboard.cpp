@@ -24,25 +24,25 @@ int Round(double x) { return static_cast<int>(std::round(x)); }
 // at the nearest end of the bar.
 void DrawMarks(int top, int bottom) {
     for (int entry : {10, 1}) {
-        const int v = std::clamp<int>(G.TopTen[static_cast<size_t>(entry)].Score, 0, MaxGameScore);
-        const int col = G.ScoreboardCol + 16 + Trunc(v / 5.0);
-        if (v > 14) WriteAt(top, col, G.ScoresFrameColour, "╤"_cp);
-        WriteAt(bottom, col, G.ScoresFrameColour, "╧"_cp);
+        const int v = std::clamp<int>(Scores.TopTen[static_cast<size_t>(entry)].Score, 0, MaxGameScore);
+        const int col = Layout.ScoreboardCol + 16 + Trunc(v / 5.0);
+        if (v > 14) WriteAt(top, col, Scheme.ScoresFrameColour, "╤"_cp);
+        WriteAt(bottom, col, Scheme.ScoresFrameColour, "╧"_cp);
     }
 }
 
 void DrawScoreLine(int r, const PlayerSlot& seat, bool arrow) {
-    const int c = G.ScoreboardCol;
+    const int c = Layout.ScoreboardCol;
     const int s = seat.Score;
-    WriteAt(r, c + 2, ColourOf(G.ScoresBg, seat.Colour - 8), seat.Name.substr(0, 10));
-    WriteAt(r, c + 12, ColourOf(G.ScoresBg, seat.Colour), NumText(s, 3, true));
-    if (arrow) WriteAt(r, c + 16, ColourOf(G.ScoresBg, seat.Colour + 16), "←"_cp);
+    WriteAt(r, c + 2, ColourOf(Scheme.ScoresBg, seat.Colour - 8), seat.Name.substr(0, 10));
+    WriteAt(r, c + 12, ColourOf(Scheme.ScoresBg, seat.Colour), NumText(s, 3, true));
+    if (arrow) WriteAt(r, c + 16, ColourOf(Scheme.ScoresBg, seat.Colour + 16), "←"_cp);
 
     // Scores outside a game's range cannot come from play; keep the bar in
     // its 50 cells all the same.
     const int n = std::clamp(Round(s / 5.0), 0, BarCells);
     const int t = std::clamp(Trunc(s / 5.0), 0, BarCells);
-    FillRect(r, c + 17 + n, 1, BarCells - n, ColourOf(0, G.ScoresBg), 221);  // ▌
+    FillRect(r, c + 17 + n, 1, BarCells - n, ColourOf(0, Scheme.ScoresBg), 221);  // ▌
     if (s > 0) {
         const uint8_t attr = ColourOf(0, seat.Colour);
         FillRect(r, c + 17, 1, t, attr, 219);  // █
@@ -53,28 +53,28 @@ void DrawScoreLine(int r, const PlayerSlot& seat, bool arrow) {
 }  // namespace
 
 void DrawScoreLines(int top, int first, int last, std::string_view title, bool boxed) {
-    G.HighScore = 1;
+    Scores.HighScore = 1;
     for (int i = first; i <= last; ++i)
-        G.HighScore = std::max<int>(G.HighScore, G.Seats[static_cast<size_t>(i)].Score);
+        Scores.HighScore = std::max<int>(Scores.HighScore, Table.Seats[static_cast<size_t>(i)].Score);
 
     if (boxed) {
-        FrameBox(top, G.ScoreboardCol, last - first + 3, 69, 2, G.ScoresFrameColour, G.ScoresTextColour,
-                 G.ShadowColour, G.ScoresTextColour, title.substr(0, 30));
+        FrameBox(top, Layout.ScoreboardCol, last - first + 3, 69, 2, Scheme.ScoresFrameColour, Scheme.ScoresTextColour,
+                 Scheme.ShadowColour, Scheme.ScoresTextColour, title.substr(0, 30));
         DrawMarks(top, top + last - first + 2);
     }
 
     for (int i = first; i <= last; ++i) {
-        const PlayerSlot& seat = G.Seats[static_cast<size_t>(i)];
-        DrawScoreLine(top + 1 + (i - first), seat, first != last && seat.Score == G.HighScore);
+        const PlayerSlot& seat = Table.Seats[static_cast<size_t>(i)];
+        DrawScoreLine(top + 1 + (i - first), seat, first != last && seat.Score == Scores.HighScore);
     }
 }
 
 void ShowScoreWindow(std::string_view title) {
     PushWindow(12, 1, 13, 80);
-    FillRect(G.MessageRow, 1, 25 - G.MessageRow, 80, G.BackdropColour, ' ');
-    const int top = 13 + Round((11 - (G.PlayerCount + 2)) / 2.0);
-    DrawScoreLines(top, 1, G.PlayerCount, title, true);
-    WaitToClose(4, top, CentreCol(67), G.PlayerCount + 2, 67);
+    FillRect(Layout.MessageRow, 1, 25 - Layout.MessageRow, 80, Scheme.BackdropColour, ' ');
+    const int top = 13 + Round((11 - (Table.PlayerCount + 2)) / 2.0);
+    DrawScoreLines(top, 1, Table.PlayerCount, title, true);
+    WaitToClose(4, top, CentreCol(67), Table.PlayerCount + 2, 67);
     PopWindow();
 }
 

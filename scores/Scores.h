@@ -2,7 +2,9 @@
 // file, and the statistics of a group of players.
 #pragma once
 
-#include "game/GameState.h"
+#include "tui/Tui.h"
+
+#include <array>
 
 #include <cstdint>
 #include <string>
@@ -10,6 +12,34 @@
 #include <vector>
 
 namespace tw {
+
+// One line of the top ten.
+struct TopTenEntry {
+    int16_t Score = 0;
+    std::string Name;  // at most 10 characters
+    std::string Date;  // at most 10 characters
+};
+
+// One seat's figures over the games of a group.
+struct SeatStats {
+    double Total = 0;  // points in all the group's games
+    int Avg = 0;       // points per game, rounded
+    int Low = 0;       // lowest game; 0 = not yet set
+    int High = 0;      // highest game
+    int Wins = 0;      // games won
+};
+
+// The game's progress and the scores kept across games.
+struct ScoreKeeping {
+    int GameNo = 0;                         // games played in this session
+    int RoundNo = 0;                        // rounds played in this game (5 in all)
+    std::array<TopTenEntry, 11> TopTen{};   // the top ten, entries 1..10
+    bool TopTenChanged = false;             // the list differs from the score file
+    std::array<SeatStats, 8> Stats{};       // seats 1..7
+    int StatsGames = 0;                     // games in the current group's totals
+    int HighScore = 1;                      // the best score on the last scoreboard drawn
+};
+extern ScoreKeeping Scores;
 
 // ---- Scoreboard window --------------------------------------------------------
 void DrawScoreLines(int top, int first, int last, std::string_view title, bool boxed);
@@ -24,6 +54,9 @@ std::vector<uint8_t> EncodeTopTen(const std::array<TopTenEntry, 11>& list);
 void DecodeTopTen(const std::vector<uint8_t>& data, std::array<TopTenEntry, 11>& list);
 void LoadTopTen();
 void SaveTopTen();
+// Saves the list if it changed and is kept: at the end of the program and
+// when a signal ends it.
+void SaveScoresIfNeeded();
 void TopTenInsert(int seat);
 void ShowTopTen(int highlight);
 

@@ -8,36 +8,36 @@ namespace tw {
 void UpdateStats() {
     // Averages are taken over the games of the current group, which name
     // entry starts afresh, not over GameNo, which keeps counting.
-    ++G.StatsGames;
-    for (int i = 1; i <= G.PlayerCount; ++i) {
-        SeatStats& st = G.Stats[static_cast<size_t>(i)];
-        int s = G.Seats[static_cast<size_t>(i)].Score;
+    ++Scores.StatsGames;
+    for (int i = 1; i <= Table.PlayerCount; ++i) {
+        SeatStats& st = Scores.Stats[static_cast<size_t>(i)];
+        int s = Table.Seats[static_cast<size_t>(i)].Score;
         st.Total += s;
-        st.Avg = static_cast<int>(st.Total / G.StatsGames);
+        st.Avg = static_cast<int>(st.Total / Scores.StatsGames);
         if (s < st.Low || st.Low == 0) st.Low = s;
         if (s > st.High) st.High = s;
-        if (s == G.HighScore) ++st.Wins;
+        if (s == Scores.HighScore) ++st.Wins;
     }
 }
 
 void ShowStats() {
     const int c = CentreCol(34);
-    const int r = G.BoardTop + 4;
-    PushWindow(r, c, G.PlayerCount + 4, 35);
-    FrameBox(r, c, G.PlayerCount + 3, 34, 2, G.ScoresFrameColour, G.ScoresTextColour, G.ShadowColour,
-             G.ScoresTextColour, "Stats after game " + NumText(G.GameNo, 2));
+    const int r = Layout.BoardTop + 4;
+    PushWindow(r, c, Table.PlayerCount + 4, 35);
+    FrameBox(r, c, Table.PlayerCount + 3, 34, 2, Scheme.ScoresFrameColour, Scheme.ScoresTextColour, Scheme.ShadowColour,
+             Scheme.ScoresTextColour, "Stats after game " + NumText(Scores.GameNo, 2));
     WriteAt(r + 1, c + 2, ColourOf(7, 15), "Player      Low  Avg High Wins");
-    for (int i = 1; i <= G.PlayerCount; ++i) {
-        const SeatStats& st = G.Stats[static_cast<size_t>(i)];
+    for (int i = 1; i <= Table.PlayerCount; ++i) {
+        const SeatStats& st = Scores.Stats[static_cast<size_t>(i)];
         int row = r + 1 + i;
-        int attr = ColourOf(7, G.Seats[static_cast<size_t>(i)].Colour);
-        WriteAt(row, c + 2, attr, G.Seats[static_cast<size_t>(i)].Name);
+        int attr = ColourOf(7, Table.Seats[static_cast<size_t>(i)].Colour);
+        WriteAt(row, c + 2, attr, Table.Seats[static_cast<size_t>(i)].Name);
         WriteAt(row, c + 14, attr, NumText(st.Low, 3));
         WriteAt(row, c + 19, attr, NumText(st.Avg, 3));
         WriteAt(row, c + 24, attr, NumText(st.High, 3));
         WriteAt(row, c + 29, attr, NumText(st.Wins, 3));
     }
-    WaitToClose(3, r, c, G.PlayerCount + 3, 34);
+    WaitToClose(3, r, c, Table.PlayerCount + 3, 34);
     PopWindow();
 }
 

@@ -57,7 +57,7 @@ std::string WriteAdvice(int err) {
 
 }  // namespace
 
-std::string ScoreFileName() { return G.ScoreFileBase + ".SCR"; }
+std::string ScoreFileName() { return Texts.ScoreFileBase + ".SCR"; }
 
 std::string DateText(const Date& date) {
     std::string text = NumText(date.month, 2) + "/" + NumText(date.day, 2) + "/" + NumText(date.year, 4);
@@ -107,50 +107,54 @@ void LoadTopTen() {
                         "move the damaged file away and start again");
         return;
     }
-    DecodeTopTen(data, G.TopTen);
+    DecodeTopTen(data, Scores.TopTen);
 }
 
 void SaveTopTen() {
-    int err = Machine().ReplaceFile(ScoreFileName(), EncodeTopTen(G.TopTen));
+    int err = Machine().ReplaceFile(ScoreFileName(), EncodeTopTen(Scores.TopTen));
     if (err != 0)
         StopOnFileError(101, std::string("could not be written (") + std::strerror(err) + ")", WriteAdvice(err));
 }
 
+void SaveScoresIfNeeded() {
+    if (Scores.TopTenChanged && Options.TopTenOn && !Options.DemoMode) SaveTopTen();
+}
+
 void TopTenInsert(int seat) {
-    const PlayerSlot& player = G.Seats[static_cast<size_t>(seat)];
+    const PlayerSlot& player = Table.Seats[static_cast<size_t>(seat)];
     int p = 1;
-    while (p <= 10 && player.Score < G.TopTen[static_cast<size_t>(p)].Score) ++p;
+    while (p <= 10 && player.Score < Scores.TopTen[static_cast<size_t>(p)].Score) ++p;
     if (p > 10) return;
-    for (int k = 10; k > p; --k) G.TopTen[static_cast<size_t>(k)] = G.TopTen[static_cast<size_t>(k - 1)];
-    G.TopTen[static_cast<size_t>(p)] = TopTenEntry{player.Score, Cut(player.Name), DateText(Machine().Today())};
-    G.TopTenChanged = true;
+    for (int k = 10; k > p; --k) Scores.TopTen[static_cast<size_t>(k)] = Scores.TopTen[static_cast<size_t>(k - 1)];
+    Scores.TopTen[static_cast<size_t>(p)] = TopTenEntry{player.Score, Cut(player.Name), DateText(Machine().Today())};
+    Scores.TopTenChanged = true;
     ShowTopTen(p);
 }
 
 void ShowTopTen(int highlight) {
     const int c = CentreCol(39);
     PushWindow(4, c, 14, 40);
-    FrameBox(4, c, 13, 39, 5, G.TopTenFrameColour, G.TopTenTextColour, G.ShadowColour, G.TopTenTextColour,
-             G.ScoreFileBase + " Top Ten Scores!");
-    WriteAt(5, c + 1, ColourOf(G.TopTenBg, 15), "      Score  Player         Date    ");
+    FrameBox(4, c, 13, 39, 5, Scheme.TopTenFrameColour, Scheme.TopTenTextColour, Scheme.ShadowColour, Scheme.TopTenTextColour,
+             Texts.ScoreFileBase + " Top Ten Scores!");
+    WriteAt(5, c + 1, ColourOf(Scheme.TopTenBg, 15), "      Score  Player         Date    ");
     for (int i = 1; i <= 10; ++i) {
-        const TopTenEntry& e = G.TopTen[static_cast<size_t>(i)];
+        const TopTenEntry& e = Scores.TopTen[static_cast<size_t>(i)];
         int row = i + 5;
-        WriteAt(row, c + 3, ColourOf(G.TopTenBg, 15), NumText(i, 2));
+        WriteAt(row, c + 3, ColourOf(Scheme.TopTenBg, 15), NumText(i, 2));
         // The longest 16-bit number, -32768, fills columns +8 to +13 and
         // stops just before the name; texts are held to their ten cells.
-        WriteAt(row, c + 8, G.TopTenTextColour, NumText(e.Score, 3).substr(0, 6));
-        WriteAt(row, c + 14, G.TopTenTextColour, Cut(e.Name));
-        WriteAt(row, c + 26, G.TopTenTextColour, Cut(e.Date));
+        WriteAt(row, c + 8, Scheme.TopTenTextColour, NumText(e.Score, 3).substr(0, 6));
+        WriteAt(row, c + 14, Scheme.TopTenTextColour, Cut(e.Name));
+        WriteAt(row, c + 26, Scheme.TopTenTextColour, Cut(e.Date));
     }
     if (highlight >= 1 && highlight <= 10) ColourRect(highlight + 5, c + 1, 1, 37, ColourOf(0, 15));
     do {
         WaitKey(2, 3, false, KeyList({Key::Enter}));
-        if (G.MouseButtons == 1 && MouseIn(4, c, 13, 39)) G.LastKey = Key::Enter;
-        if (G.LastKey != Key::Enter) G.LastKey = 0;  // not to be returned again by a demonstration wait
-    } while (G.LastKey != Key::Enter);
+        if (Inputs.MouseButtons == 1 && MouseIn(4, c, 13, 39)) Inputs.LastKey = Key::Enter;
+        if (Inputs.LastKey != Key::Enter) Inputs.LastKey = 0;  // not to be returned again by a demonstration wait
+    } while (Inputs.LastKey != Key::Enter);
     PopWindow();
-    G.LastKey = 0;
+    Inputs.LastKey = 0;
 }
 
 }  // namespace tw

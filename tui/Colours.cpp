@@ -7,7 +7,7 @@ namespace tw {
 uint8_t ColourOf(int background, int foreground) {
     int bg = background & 0xFF;
     int fg = foreground & 0xFF;
-    if (!G.Options.MonoScheme) {
+    if (!Options.MonoScheme) {
         if (fg > 15) {  // a foreground above 15 asks for blinking
             fg -= 16;
             bg += 8;
@@ -27,57 +27,57 @@ uint8_t ColourOf(int background, int foreground) {
 }
 
 void SetupColours() {
-    G.BackdropBg = 5;
-    G.DoorBg = 4;
-    G.ErrorBg = 7;
-    G.QuestionBg = 7;
-    G.HelpBg = 7;
-    G.ScoresBg = 7;
-    G.TopTenBg = 3;
+    Scheme.BackdropBg = 5;
+    Scheme.DoorBg = 4;
+    Scheme.ErrorBg = 7;
+    Scheme.QuestionBg = 7;
+    Scheme.HelpBg = 7;
+    Scheme.ScoresBg = 7;
+    Scheme.TopTenBg = 3;
 
-    G.BackdropColour = ColourOf(G.BackdropBg, 15);
-    G.BoardColour = ColourOf(1, 9);
-    G.SlotColour = ColourOf(0, 9);
-    G.FarewellColour = ColourOf(0, 15);
-    G.DoorColour = ColourOf(G.DoorBg, 7);
-    G.DigitColour = ColourOf(G.DoorBg, 15);
-    G.DigitDownColour = ColourOf(G.DoorBg, 7);
-    G.DigitDimColour = ColourOf(G.DoorBg, 8);
-    G.LegendKeyColour = ColourOf(7, 0);
-    G.LegendTextColour = ColourOf(7, 6);
-    G.ScoresFrameColour = ColourOf(G.ScoresBg, 15);
-    G.ScoresTextColour = ColourOf(G.ScoresBg, 0);
-    G.TopTenFrameColour = ColourOf(G.TopTenBg, 15);
-    G.TopTenTextColour = ColourOf(G.TopTenBg, 0);
-    G.ChoiceOnKeyColour = ColourOf(0, 15);
-    G.ChoiceOnColour = ColourOf(0, 14);
-    G.ChoiceOffKeyColour = ColourOf(G.QuestionBg, 15);
-    G.ChoiceOffColour = ColourOf(G.QuestionBg, 14);
-    G.QuestionFrameColour = ColourOf(G.QuestionBg, 8);
-    G.QuestionTextColour = ColourOf(G.QuestionBg, 1);
-    G.HelpFrameColour = ColourOf(G.HelpBg, 14);
-    G.HelpTextColour = ColourOf(G.HelpBg, 0);
+    Scheme.BackdropColour = ColourOf(Scheme.BackdropBg, 15);
+    Scheme.BoardColour = ColourOf(1, 9);
+    Scheme.SlotColour = ColourOf(0, 9);
+    Scheme.FarewellColour = ColourOf(0, 15);
+    Scheme.DoorColour = ColourOf(Scheme.DoorBg, 7);
+    Scheme.DigitColour = ColourOf(Scheme.DoorBg, 15);
+    Scheme.DigitDownColour = ColourOf(Scheme.DoorBg, 7);
+    Scheme.DigitDimColour = ColourOf(Scheme.DoorBg, 8);
+    Scheme.LegendKeyColour = ColourOf(7, 0);
+    Scheme.LegendTextColour = ColourOf(7, 6);
+    Scheme.ScoresFrameColour = ColourOf(Scheme.ScoresBg, 15);
+    Scheme.ScoresTextColour = ColourOf(Scheme.ScoresBg, 0);
+    Scheme.TopTenFrameColour = ColourOf(Scheme.TopTenBg, 15);
+    Scheme.TopTenTextColour = ColourOf(Scheme.TopTenBg, 0);
+    Scheme.ChoiceOnKeyColour = ColourOf(0, 15);
+    Scheme.ChoiceOnColour = ColourOf(0, 14);
+    Scheme.ChoiceOffKeyColour = ColourOf(Scheme.QuestionBg, 15);
+    Scheme.ChoiceOffColour = ColourOf(Scheme.QuestionBg, 14);
+    Scheme.QuestionFrameColour = ColourOf(Scheme.QuestionBg, 8);
+    Scheme.QuestionTextColour = ColourOf(Scheme.QuestionBg, 1);
+    Scheme.HelpFrameColour = ColourOf(Scheme.HelpBg, 14);
+    Scheme.HelpTextColour = ColourOf(Scheme.HelpBg, 0);
 
     static constexpr int SeatColours[8] = {0, 10, 12, 11, 13, 14, 9, 8};
-    if (G.Options.MonoScheme) {
-        G.ShadowColour = ColourOf(0, 7);
-        for (int p = 1; p <= 7; ++p) G.Seats[static_cast<size_t>(p)].Colour = 14;
+    if (Options.MonoScheme) {
+        Scheme.ShadowColour = ColourOf(0, 7);
+        for (int p = 1; p <= 7; ++p) Table.Seats[static_cast<size_t>(p)].Colour = 14;
     } else {
-        G.ShadowColour = ColourOf(0, 8);
-        for (int p = 1; p <= 7; ++p) G.Seats[static_cast<size_t>(p)].Colour = SeatColours[p];
+        Scheme.ShadowColour = ColourOf(0, 8);
+        for (int p = 1; p <= 7; ++p) Table.Seats[static_cast<size_t>(p)].Colour = SeatColours[p];
     }
 }
 
 void SetBorder(int colour) {
-    if (!G.Options.MonoScheme) Machine().SetBorder(colour);
+    if (!Options.MonoScheme) Machine().SetBorder(colour);
 }
 
 void Pace(int ms) {
-    if (!G.Options.FastMode) Machine().Delay(ms);
+    if (!Options.FastMode) Machine().Delay(ms);
 }
 
 void Beep(int hz, int ms) {
-    if (!G.Options.SoundOn) return;
+    if (!Options.SoundOn) return;
     Machine().Tone(hz);
     Machine().Delay(ms);
     Machine().Silence();

@@ -11,10 +11,10 @@ uint8_t UpCase(uint8_t key) { return key >= 'a' && key <= 'z' ? static_cast<uint
 
 // Paints the choice line "Yes  No" around the middle column m for the answer.
 void ShowChoice(int row, int m, bool answer) {
-    int yesKey = answer ? G.ChoiceOnKeyColour : G.ChoiceOffKeyColour;
-    int yesRest = answer ? G.ChoiceOnColour : G.ChoiceOffColour;
-    int noKey = answer ? G.ChoiceOffKeyColour : G.ChoiceOnKeyColour;
-    int noRest = answer ? G.ChoiceOffColour : G.ChoiceOnColour;
+    int yesKey = answer ? Scheme.ChoiceOnKeyColour : Scheme.ChoiceOffKeyColour;
+    int yesRest = answer ? Scheme.ChoiceOnColour : Scheme.ChoiceOffColour;
+    int noKey = answer ? Scheme.ChoiceOffKeyColour : Scheme.ChoiceOnKeyColour;
+    int noRest = answer ? Scheme.ChoiceOffColour : Scheme.ChoiceOnColour;
     ColourRect(row, m - 2, 1, 2, yesKey);
     ColourRect(row, m, 1, 3, yesRest);
     ColourRect(row, m + 3, 1, 2, noKey);
@@ -34,7 +34,7 @@ void ShowMessage(int row, int col, int colour, std::string_view text, int mode, 
     if (mode == 1) PushWindow(row, col, 4, length + 5);
 
     int textAttr = ColourOf(colour, 15);
-    FrameBox(row, col, 3, length + 4, 5, ColourOf(colour, colour + 8), textAttr, G.ShadowColour, textAttr, title);
+    FrameBox(row, col, 3, length + 4, 5, ColourOf(colour, colour + 8), textAttr, Scheme.ShadowColour, textAttr, title);
     WriteAt(row + 1, col + 2, textAttr, text);
 
     if (mode != 1) return;
@@ -43,7 +43,7 @@ void ShowMessage(int row, int col, int colour, std::string_view text, int mode, 
         Input in = WaitKey(helpTopic, 90, false, KeyList({Key::Esc}));
         // A demonstration's own answer, Enter, is OK here too.
         if (in.IsKey(Key::Esc) || in.LeftClickIn(row, col, 3, length + 4) ||
-            (G.Options.DemoMode && in.IsKey(Key::Enter)))
+            (Options.DemoMode && in.IsKey(Key::Enter)))
             break;
     }
     PopWindow();
@@ -65,10 +65,10 @@ void AskYesNo(int row, int col, std::string_view question, bool defaultAnswer, b
     int m = col + length / 2;
     answer = defaultAnswer;
 
-    FrameBox(row, col, 4, length + 4, 2, G.QuestionFrameColour, G.QuestionTextColour, G.ShadowColour,
-             G.QuestionTextColour, "");
-    WriteAt(row + 1, col + 2, G.QuestionTextColour, question);
-    WriteAt(row + 2, m - 1, G.QuestionTextColour, "Yes  No");
+    FrameBox(row, col, 4, length + 4, 2, Scheme.QuestionFrameColour, Scheme.QuestionTextColour, Scheme.ShadowColour,
+             Scheme.QuestionTextColour, "");
+    WriteAt(row + 1, col + 2, Scheme.QuestionTextColour, question);
+    WriteAt(row + 2, m - 1, Scheme.QuestionTextColour, "Yes  No");
     ShowChoice(row + 2, m, answer);
 
     const std::string keys = KeyList({'Y', 'N', 'y', 'n', Key::Enter, Key::Left, Key::Right});

@@ -41,7 +41,7 @@ void ShowFakeDos() {
         Machine().ConsoleWriteLine("");
     } while (!IsReturnWord(line));
 
-    SetBorder(G.BackdropBg);
+    SetBorder(Scheme.BackdropBg);
     PopWindow();
     SetCursorShape(CursorHidden);
 }

@@ -135,14 +135,14 @@ void ShowHelp(int topic) {
     const HelpTopic& help = HelpTopics[static_cast<size_t>(topic - 1)];
 
     PushWindow(6, 20, 15, 45);
-    FrameBox(6, 20, 14, 44, 5, G.HelpFrameColour, G.HelpTextColour, G.ShadowColour, G.HelpTextColour,
+    FrameBox(6, 20, 14, 44, 5, Scheme.HelpFrameColour, Scheme.HelpTextColour, Scheme.ShadowColour, Scheme.HelpTextColour,
              "Help (" + std::string(help.title) + ")");
-    int savedLegend = G.LegendNo;
+    int savedLegend = Inputs.LegendNo;
 
     SetLegend(40);
-    FillRect(7, 21, 12, 42, G.HelpTextColour, ' ');
+    FillRect(7, 21, 12, 42, Scheme.HelpTextColour, ' ');
     for (size_t i = 0; i < help.lines.size(); ++i)
-        WriteAt(8 + static_cast<int>(i), 22, G.HelpTextColour, help.lines[i]);
+        WriteAt(8 + static_cast<int>(i), 22, Scheme.HelpTextColour, help.lines[i]);
     for (;;) {
         // Straight to ReadInput: no automatic answer in demonstration mode,
         // and F1 inside help is just another ignored key.

@@ -70,15 +70,15 @@ void AddLegendItem(int& column, int gap, std::string_view keyText, std::string_v
     column += gap;
     int length = static_cast<int>(keyText.size() + labelText.size());
     for (int c = column; c < column + length; ++c)
-        if (c >= 1 && c <= 80) G.LegendMap[static_cast<size_t>(c)] = keyCode;
-    WriteAt(25, column, G.LegendKeyColour, keyText);
+        if (c >= 1 && c <= 80) Inputs.LegendMap[static_cast<size_t>(c)] = keyCode;
+    WriteAt(25, column, Scheme.LegendKeyColour, keyText);
     column += static_cast<int>(keyText.size());
-    WriteAt(25, column, G.LegendTextColour, labelText);
+    WriteAt(25, column, Scheme.LegendTextColour, labelText);
     column += static_cast<int>(labelText.size());
 }
 
 bool CurrentSeatIsComputer() {
-    return G.CurPlayer >= 1 && G.CurPlayer <= 7 && G.Seats[static_cast<size_t>(G.CurPlayer)].IsComputer;
+    return Table.CurPlayer >= 1 && Table.CurPlayer <= 7 && Table.Seats[static_cast<size_t>(Table.CurPlayer)].IsComputer;
 }
 
 }  // namespace
@@ -90,9 +90,9 @@ std::string KeyList(std::initializer_list<uint8_t> keys) {
 }
 
 void ClearLegend() {
-    FillRect(25, 1, 1, 80, G.BackdropColour, ' ');
-    G.LegendMap.fill(0);
-    G.LegendNo = 999;
+    FillRect(25, 1, 1, 80, Scheme.BackdropColour, ' ');
+    Inputs.LegendMap.fill(0);
+    Inputs.LegendNo = 999;
 }
 
 void SetLegend(int n) {
@@ -107,11 +107,11 @@ void SetLegend(int n) {
             gap = 1;
         }
     }
-    G.LegendNo = n;
+    Inputs.LegendNo = n;
 }
 
 bool MouseIn(int row, int col, int height, int width) {
-    return col <= G.MouseCol && G.MouseCol < col + width && row <= G.MouseRow && G.MouseRow < row + height;
+    return col <= Inputs.MouseCol && Inputs.MouseCol < col + width && row <= Inputs.MouseRow && Inputs.MouseRow < row + height;
 }
 
 namespace {
@@ -130,11 +130,11 @@ Input TakeKey() {
 
 // The wait's outcome stays visible under the names the game has always had.
 Input Noted(Input in) {
-    G.LastKey = in.key;
-    G.MouseButtons = in.buttons;
+    Inputs.LastKey = in.key;
+    Inputs.MouseButtons = in.buttons;
     if (in.buttons != 0) {
-        G.MouseRow = in.row;
-        G.MouseCol = in.col;
+        Inputs.MouseRow = in.row;
+        Inputs.MouseCol = in.col;
     }
     return in;
 }
@@ -144,7 +144,7 @@ Input Noted(Input in) {
 // short steps so that the key ends it when it comes.
 Input DemoPause() {
     constexpr int64_t Step = 50;
-    const int64_t end = Machine().NowMs() + (G.Options.FastMode ? 0 : 1000);
+    const int64_t end = Machine().NowMs() + (Options.FastMode ? 0 : 1000);
     for (bool paused = false;; paused = true) {
         if (Machine().KeyWaiting()) {
             Input in = TakeKey();
@@ -159,23 +159,23 @@ Input DemoPause() {
 }  // namespace
 
 InputWait::InputWait() {
-    if (G.MousePresent && InputWaitDepth++ == 0) Machine().BeginInputWait();
+    if (Inputs.MousePresent && InputWaitDepth++ == 0) Machine().BeginInputWait();
 }
 
 InputWait::~InputWait() {
-    if (G.MousePresent && --InputWaitDepth == 0) Machine().EndInputWait();
+    if (Inputs.MousePresent && --InputWaitDepth == 0) Machine().EndInputWait();
 }
 
 PlayerAnswers::PlayerAnswers() { ++PlayerAnswering; }
 PlayerAnswers::~PlayerAnswers() { --PlayerAnswering; }
 
-bool DemoAnswers() { return G.Options.DemoMode && PlayerAnswering == 0; }
+bool DemoAnswers() { return Options.DemoMode && PlayerAnswering == 0; }
 
 namespace {
 
 // Block: wait until a key or a button comes; otherwise look once.
 Input TakeInput(bool showCursor, bool block) {
-    if (G.MousePresent && G.MouseCursorOn) MouseShow();
+    if (Inputs.MousePresent && Inputs.MouseCursorOn) MouseShow();
     // The mouse status from here on is this wait's: a button still held from
     // the previous wait does not end this one too.
     InputWait wait;
@@ -187,11 +187,11 @@ Input TakeInput(bool showCursor, bool block) {
             in = TakeKey();
             if (!in.IsNothing()) break;
         }
-        if (G.MousePresent) {
+        if (Inputs.MousePresent) {
             int buttons = 0, col = 1, row = 1;
             MouseStatus(buttons, col, row);
             if (buttons > 0) {
-                const uint8_t legendKey = buttons == 1 && row == 25 ? G.LegendMap[static_cast<size_t>(col)] : 0;
+                const uint8_t legendKey = buttons == 1 && row == 25 ? Inputs.LegendMap[static_cast<size_t>(col)] : 0;
                 in = {legendKey != 0 ? Input::Kind::Key : Input::Kind::Click, legendKey, false, buttons, row, col};
                 break;
             }
@@ -200,7 +200,7 @@ Input TakeInput(bool showCursor, bool block) {
         Machine().Idle();
     }
 
-    if (G.MousePresent && G.MouseCursorOn) MouseHide();
+    if (Inputs.MousePresent && Inputs.MouseCursorOn) MouseHide();
     return Noted(in);
 }
 
@@ -209,7 +209,7 @@ Input TakeInput(bool showCursor, bool block) {
 Input ReadInput(bool showCursor, const std::string& keys) { return TakeInput(showCursor, !keys.empty()); }
 
 Input WaitKey(int helpTopic, int legend, bool showCursor, const std::string& keys) {
-    if (legend != G.LegendNo) SetLegend(legend);
+    if (legend != Inputs.LegendNo) SetLegend(legend);
     for (;;) {
         // Only a computer's seat looks once and goes on; a person's wait
         // waits, whatever keys it is interested in.

@@ -3,7 +3,7 @@
 // imitation DOS screen.
 #pragma once
 
-#include "game/GameState.h"
+#include "tui/State.h"
 
 #include <cstdint>
 #include <initializer_list>
@@ -84,6 +84,18 @@ public:
 };
 // A demonstration's wait answers by itself now.
 bool DemoAnswers();
+
+// ---- Command keys handed up ------------------------------------------------------
+// A prompt that meets a command key (an option, a window, Esc) hands it up to
+// the game, which installs its dispatcher here at start-up. The dispatcher
+// says what happened; the player's choice to leave unwinds as LeaveProgram to
+// the main loop, which saves and says farewell.
+enum class CommandOutcome { GoOn, Leave };
+using CommandHandler = CommandOutcome (*)(uint8_t key);
+void SetCommandHandler(CommandHandler handler);
+// Acts on a command key (any other key does nothing); throws LeaveProgram.
+void HandCommandUp(uint8_t key);
+struct LeaveProgram {};
 
 // ---- Message box and yes/no question ---------------------------------------------
 void ShowMessage(int row, int col, int colour, std::string_view text, int mode, int helpTopic,

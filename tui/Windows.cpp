@@ -26,9 +26,9 @@ const std::array<std::string_view, 7> FrameStyles = {
 int CentreCol(int width) { return (80 - width) / 2 + 1; }
 
 void PushWindow(int row, int col, int rows, int cols) {
-    if (G.WindowDepth >= 7) return;
-    ++G.WindowDepth;
-    WindowLevel& level = G.Windows[static_cast<size_t>(G.WindowDepth)];
+    if (Windows.Depth >= 7) return;
+    ++Windows.Depth;
+    WindowLevel& level = Windows.Levels[static_cast<size_t>(Windows.Depth)];
     // The rectangle is kept as bytes.
     level.Row = row & 0xFF;
     level.Col = col & 0xFF;
@@ -38,10 +38,10 @@ void PushWindow(int row, int col, int rows, int cols) {
 }
 
 void PopWindow() {
-    if (G.WindowDepth <= 0) return;
-    const WindowLevel& level = G.Windows[static_cast<size_t>(G.WindowDepth)];
+    if (Windows.Depth <= 0) return;
+    const WindowLevel& level = Windows.Levels[static_cast<size_t>(Windows.Depth)];
     RestoreRect(level.Row, level.Col, level.Rows, level.Cols, level.Cells);
-    --G.WindowDepth;
+    --Windows.Depth;
 }
 
 void FrameBox(int row, int col, int rows, int cols, int style, int frameAttr, int fillAttr, int shadowAttr,

@@ -76,7 +76,7 @@ Page MakeScreen(int screen, int displayType) {
         vm.OnTick = [&vm] {
             if (vm.NowMs() >= 3050) throw StopHere{};
         };
-    G = GameState{};
+    ResetAllState();
     InstallPlatform(&vm);
     try {
         RunProgram();

@@ -2,7 +2,7 @@
 // machine, with the screen unit and the colours set up.
 #pragma once
 
-#include "game/GameState.h"
+#include "game/Game.h"
 #include "platform/Cp437.h"
 #include "platform/virtual/VirtualPlatform.h"
 #include "tui/Tui.h"
@@ -23,11 +23,12 @@ inline std::string FirstDifference(const Page& a, const Page& b) {
 class GameTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        G = GameState{};
+        ResetAllState();
+        SetCommandHandler(DispatchCommand);
         InstallPlatform(&vm);
         ScreenInit();
         SetupColours();
-        G.MousePresent = true;
+        Inputs.MousePresent = true;
     }
 
     // Cell index of (row, col) on page 0.

@@ -13,7 +13,7 @@ struct ColourCase {
 class ColourOfTest : public GameTest, public ::testing::WithParamInterface<ColourCase> {};
 
 TEST_P(ColourOfTest, GivesTheAttribute) {
-    G.Options.MonoScheme = GetParam().mono;
+    Options.MonoScheme = GetParam().mono;
     EXPECT_EQ(ColourOf(GetParam().bg, GetParam().fg), GetParam().attr);
 }
 
@@ -27,28 +27,28 @@ INSTANTIATE_TEST_SUITE_P(Schemes, ColourOfTest,
                                            ColourCase{true, 1, 7, 0x07}, ColourCase{true, 1, 40, 40}));
 
 TEST_F(GameTest, RolesAndSeatColoursFollowTheScheme) {
-    EXPECT_EQ(G.BackdropColour, 0x5F);
-    EXPECT_EQ(G.DigitDimColour, 0x48);
-    EXPECT_EQ(G.LegendTextColour, 0x76);
-    EXPECT_EQ(G.ShadowColour, 0x08);
-    EXPECT_EQ(G.QuestionTextColour, 0x71);
-    EXPECT_EQ(G.Seats[1].Colour, 10);
-    EXPECT_EQ(G.Seats[7].Colour, 8);
+    EXPECT_EQ(Scheme.BackdropColour, 0x5F);
+    EXPECT_EQ(Scheme.DigitDimColour, 0x48);
+    EXPECT_EQ(Scheme.LegendTextColour, 0x76);
+    EXPECT_EQ(Scheme.ShadowColour, 0x08);
+    EXPECT_EQ(Scheme.QuestionTextColour, 0x71);
+    EXPECT_EQ(Table.Seats[1].Colour, 10);
+    EXPECT_EQ(Table.Seats[7].Colour, 8);
 
-    G.Options.MonoScheme = true;
+    Options.MonoScheme = true;
     SetupColours();
-    EXPECT_EQ(G.BackdropColour, 0x0F);
-    EXPECT_EQ(G.DigitDimColour, 0x0F);
-    EXPECT_EQ(G.LegendTextColour, 0x70);
-    EXPECT_EQ(G.ShadowColour, 0x07);
-    EXPECT_EQ(G.TopTenFrameColour, 0x70);
-    for (int p = 1; p <= 7; ++p) EXPECT_EQ(G.Seats[static_cast<size_t>(p)].Colour, 14);
+    EXPECT_EQ(Scheme.BackdropColour, 0x0F);
+    EXPECT_EQ(Scheme.DigitDimColour, 0x0F);
+    EXPECT_EQ(Scheme.LegendTextColour, 0x70);
+    EXPECT_EQ(Scheme.ShadowColour, 0x07);
+    EXPECT_EQ(Scheme.TopTenFrameColour, 0x70);
+    for (int p = 1; p <= 7; ++p) EXPECT_EQ(Table.Seats[static_cast<size_t>(p)].Colour, 14);
 }
 
 TEST_F(GameTest, BorderIsLeftAloneInMonochrome) {
     SetBorder(5);
     EXPECT_EQ(vm.Border(), 5);
-    G.Options.MonoScheme = true;
+    Options.MonoScheme = true;
     SetBorder(1);
     EXPECT_EQ(vm.Border(), 5);
 }
@@ -57,8 +57,8 @@ TEST_F(GameTest, BeepSoundsOnlyWithSoundOn) {
     Beep(440, 20);
     EXPECT_TRUE(vm.tones.empty());
     EXPECT_EQ(vm.NowMs(), 0);
-    G.Options.SoundOn = true;
-    G.Options.FastMode = true;  // fast mode does not shorten a beep
+    Options.SoundOn = true;
+    Options.FastMode = true;  // fast mode does not shorten a beep
     Beep(440, 20);
     ASSERT_EQ(vm.tones.size(), 1u);
     EXPECT_EQ(vm.tones[0].hz, 440);
@@ -89,9 +89,9 @@ TEST_F(GameTest, WindowsRestoreInReverseOrder) {
             bool saved = r >= 5 && r <= 7 && c >= 10 && c <= 13;
             EXPECT_EQ(vm.CharAt(r, c), saved ? '.' : 'a') << r << "," << c;
         }
-    EXPECT_EQ(G.WindowDepth, 0);
+    EXPECT_EQ(Windows.Depth, 0);
     PopWindow();  // nothing saved: nothing happens
-    EXPECT_EQ(G.WindowDepth, 0);
+    EXPECT_EQ(Windows.Depth, 0);
 }
 
 TEST_F(GameTest, AnEighthPushSavesNothing) {
@@ -101,10 +101,10 @@ TEST_F(GameTest, AnEighthPushSavesNothing) {
     }
     WriteAt(1, 1, 0x07, "8");
     PushWindow(1, 1, 1, 1);
-    EXPECT_EQ(G.WindowDepth, 7);
+    EXPECT_EQ(Windows.Depth, 7);
     PopWindow();  // restores the seventh level
     EXPECT_EQ(vm.CharAt(1, 1), '7');
-    EXPECT_EQ(G.WindowDepth, 6);
+    EXPECT_EQ(Windows.Depth, 6);
 }
 
 TEST_F(GameTest, FrameBoxDrawsFrameFillAndShadow) {

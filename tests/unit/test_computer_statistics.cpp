@@ -13,12 +13,12 @@ namespace {
 
 TEST_F(GameTest, ComputerTurnsScoreAsTheStrategyShould) {
     constexpr int Turns = 20000;
-    G.Options.FastMode = true;
-    G.DiceFaces = PipFaces;
-    G.PlayerCount = 1;
-    G.CurPlayer = 1;
-    G.Seats[1].Name = "PC";
-    G.Seats[1].IsComputer = true;
+    Options.FastMode = true;
+    Board.DiceFaces = PipFaces;
+    Table.PlayerCount = 1;
+    Table.CurPlayer = 1;
+    Table.Seats[1].Name = "PC";
+    Table.Seats[1].IsComputer = true;
     vm.Seed(20261222);
     DrawDoorRow(1, 7);
 
@@ -26,12 +26,12 @@ TEST_F(GameTest, ComputerTurnsScoreAsTheStrategyShould) {
     int perfect = 0;
     for (int turn = 0; turn < Turns; ++turn) {
         RaiseAllDoors(1, 7, true);
-        G.Seats[1].Score = 0;
+        Table.Seats[1].Score = 0;
         ComputerTurn(1, 7);
         ScoreTurn(1, 7);
-        total += G.Seats[1].Score;
+        total += Table.Seats[1].Score;
         bool allShut = true;
-        for (int d = 1; d <= 9; ++d) allShut = allShut && G.DoorLocked[static_cast<size_t>(d)];
+        for (int d = 1; d <= 9; ++d) allShut = allShut && Board.DoorLocked[static_cast<size_t>(d)];
         perfect += allShut ? 1 : 0;
     }
     double mean = static_cast<double>(total) / Turns;

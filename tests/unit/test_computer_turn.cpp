@@ -19,12 +19,12 @@ class ComputerTurnTest : public GameTest {
 protected:
     void SetUp() override {
         GameTest::SetUp();
-        G.DiceFaces = PipFaces;
-        G.PlayerCount = 2;
-        G.CurPlayer = 2;
-        G.Seats[2].Name = "PC";
-        G.Seats[2].IsComputer = true;
-        G.Title = "Tumblewicket";
+        Board.DiceFaces = PipFaces;
+        Table.PlayerCount = 2;
+        Table.CurPlayer = 2;
+        Table.Seats[2].Name = "PC";
+        Table.Seats[2].IsComputer = true;
+        Texts.Title = "Tumblewicket";
         DrawDoorRow(1, 7);
     }
 
@@ -32,15 +32,15 @@ protected:
     void ShutBefore(std::initializer_list<int> doors) {
         for (int d : doors) {
             DrawDoor(1, 7, d, false);
-            G.DoorUp[static_cast<size_t>(d)] = false;
-            G.DoorLocked[static_cast<size_t>(d)] = true;
+            Board.DoorUp[static_cast<size_t>(d)] = false;
+            Board.DoorLocked[static_cast<size_t>(d)] = true;
         }
     }
 
     // The random numbers of one silent roll of a + b: at normal speed the
     // tumbling faces come first.
     void ScriptRoll(int a, int b) {
-        if (!G.Options.FastMode)
+        if (!Options.FastMode)
             for (int i = 0; i < 32; ++i) vm.ScriptRandom({0});
         vm.ScriptRandom({a - 1, b - 1});
     }
@@ -48,16 +48,16 @@ protected:
     // The pulls and locks of the turn, in the order the flags change.
     std::vector<std::string> PlayWatchingMoves() {
         std::vector<std::string> moves;
-        auto up = G.DoorUp;
-        auto locked = G.DoorLocked;
+        auto up = Board.DoorUp;
+        auto locked = Board.DoorLocked;
         auto note = [&] {
             for (int d = 1; d <= 9; ++d) {
                 auto i = static_cast<size_t>(d);
-                if (up[i] && !G.DoorUp[i]) moves.push_back("pull " + std::to_string(d));
-                if (!locked[i] && G.DoorLocked[i]) moves.push_back("lock " + std::to_string(d));
+                if (up[i] && !Board.DoorUp[i]) moves.push_back("pull " + std::to_string(d));
+                if (!locked[i] && Board.DoorLocked[i]) moves.push_back("lock " + std::to_string(d));
             }
-            up = G.DoorUp;
-            locked = G.DoorLocked;
+            up = Board.DoorUp;
+            locked = Board.DoorLocked;
         };
         vm.OnTick = note;
         ComputerTurn(1, 7);
@@ -68,7 +68,7 @@ protected:
 
     static int Shut() {
         int n = 0;
-        for (int d = 1; d <= 9; ++d) n += G.DoorLocked[static_cast<size_t>(d)] ? 1 : 0;
+        for (int d = 1; d <= 9; ++d) n += Board.DoorLocked[static_cast<size_t>(d)] ? 1 : 0;
         return n;
     }
 };
@@ -78,11 +78,11 @@ TEST_F(ComputerTurnTest, NineWithDoorNineStandingShutsNineAlone) {
     ScriptRoll(4, 5);
     ScriptRoll(1, 1);  // door 2 is shut: 1 + 1 can't be used
     EXPECT_EQ(PlayWatchingMoves(), (std::vector<std::string>{"pull 9", "lock 9"}));
-    for (int d = 3; d <= 8; ++d) EXPECT_TRUE(G.DoorUp[static_cast<size_t>(d)]);
+    for (int d = 3; d <= 8; ++d) EXPECT_TRUE(Board.DoorUp[static_cast<size_t>(d)]);
     EXPECT_TRUE(vm.ScriptDone());
     // A used roll: 500 ms, the pull (75) and 25, 50, the lock (300) and 25, then 1000 ms.
     EXPECT_EQ(vm.delayTotalMs, RollMs + 500 + 75 + 25 + 50 + 300 + 25 + 1000 + UnusableRollMs);
-    EXPECT_EQ(G.LegendNo, 999);
+    EXPECT_EQ(Inputs.LegendNo, 999);
 }
 
 TEST_F(ComputerTurnTest, TwelveWithTheHighDoorsShutUsesFiveFourThree) {
@@ -91,13 +91,13 @@ TEST_F(ComputerTurnTest, TwelveWithTheHighDoorsShutUsesFiveFourThree) {
     ScriptRoll(6, 6);  // with only 1 and 2 standing
     EXPECT_EQ(PlayWatchingMoves(),
               (std::vector<std::string>{"pull 5", "pull 4", "pull 3", "lock 3", "lock 4", "lock 5"}));
-    EXPECT_TRUE(G.DoorUp[1]);
-    EXPECT_TRUE(G.DoorUp[2]);
+    EXPECT_TRUE(Board.DoorUp[1]);
+    EXPECT_TRUE(Board.DoorUp[2]);
     EXPECT_TRUE(vm.ScriptDone());
 }
 
 TEST_F(ComputerTurnTest, PullTonesSoundHighestDoorFirstAndLockTonesAfter) {
-    G.Options.SoundOn = true;
+    Options.SoundOn = true;
     ShutBefore({9, 8, 7, 6});
     // Faces and click pitches of two whole rolls, then 12 and 12.
     std::vector<int> script;
@@ -111,20 +111,20 @@ TEST_F(ComputerTurnTest, PullTonesSoundHighestDoorFirstAndLockTonesAfter) {
     for (const ToneRecord& t : vm.tones)
         if (t.hz != 131) doorTones.push_back(t.hz);
     EXPECT_EQ(doorTones, (std::vector<int>{440, 440, 440, 220, 110, 55, 220, 110, 55, 220, 110, 55}));
-    EXPECT_TRUE(G.DoorLocked[3] && G.DoorLocked[4] && G.DoorLocked[5]);
+    EXPECT_TRUE(Board.DoorLocked[3] && Board.DoorLocked[4] && Board.DoorLocked[5]);
 }
 
 TEST_F(ComputerTurnTest, EveryFirstRollShutsSomething) {
     for (int a = 0; a < 6; ++a)
         for (int b = 0; b < 6; ++b) {
             DrawDoorRow(1, 7);
-            G.Options.FastMode = true;
+            Options.FastMode = true;
             vm.Seed(static_cast<uint32_t>(a * 6 + b + 1));
             vm.ScriptRandom({a, b});
             ComputerTurn(1, 7);
             EXPECT_GE(Shut(), 1) << a + 1 << "+" << b + 1;
             for (int d = 1; d <= 9; ++d)  // every door that is down is shut
-                EXPECT_EQ(G.DoorUp[static_cast<size_t>(d)], !G.DoorLocked[static_cast<size_t>(d)]);
+                EXPECT_EQ(Board.DoorUp[static_cast<size_t>(d)], !Board.DoorLocked[static_cast<size_t>(d)]);
         }
 }
 
@@ -142,7 +142,7 @@ TEST_F(ComputerTurnTest, ShuttingAllNineEndsTheTurnWithoutAnotherRoll) {
 }
 
 TEST_F(ComputerTurnTest, FastModeTurnHasNoPauses) {
-    G.Options.FastMode = true;
+    Options.FastMode = true;
     vm.Seed(11);
     ComputerTurn(1, 7);
     EXPECT_GE(Shut(), 1);
@@ -151,7 +151,7 @@ TEST_F(ComputerTurnTest, FastModeTurnHasNoPauses) {
 
     // With sound on only the door pulls and the dice clicks sound, each pull for 20 ms.
     DrawDoorRow(1, 7);
-    G.Options.SoundOn = true;
+    Options.SoundOn = true;
     ComputerTurn(1, 7);
     int pulls = 0;
     for (const ToneRecord& t : vm.tones) {
@@ -181,7 +181,7 @@ TEST_F(ComputerTurnTest, EscOpensTheExitQuestionAfterTheRollsPause) {
     vm.OnTick = [&] {
         if (askedAt < 0 && vm.RowText(6).find("Exit Tumblewicket?") != std::string::npos) {
             askedAt = vm.NowMs();
-            if (!G.DoorUp[9]) movesWhileAsked.push_back("door 9 already down");
+            if (!Board.DoorUp[9]) movesWhileAsked.push_back("door 9 already down");
         }
     };
     ComputerTurn(1, 7);
@@ -189,7 +189,7 @@ TEST_F(ComputerTurnTest, EscOpensTheExitQuestionAfterTheRollsPause) {
     EXPECT_EQ(askedAt, RollMs + 500);
     EXPECT_TRUE(movesWhileAsked.empty());
     // Answered No: the same roll is played, then the unusable one ends the turn.
-    EXPECT_TRUE(G.DoorLocked[9]);
+    EXPECT_TRUE(Board.DoorLocked[9]);
     EXPECT_EQ(Shut(), 3);
     EXPECT_TRUE(vm.ScriptDone());
     EXPECT_EQ(vm.RowText(6).find("Exit"), std::string::npos);
@@ -201,16 +201,16 @@ TEST_F(ComputerTurnTest, AWaitingKeyIsTakenOnceWithTheComputersLegend) {
     ScriptRoll(1, 1);
     ComputerTurn(1, 7);
     EXPECT_FALSE(vm.KeyWaiting());
-    EXPECT_EQ(G.LegendNo, 80);
+    EXPECT_EQ(Inputs.LegendNo, 80);
 
     // Without a key the legend row stays empty.
     ScriptRoll(1, 1);
     ComputerTurn(1, 7);
-    EXPECT_EQ(G.LegendNo, 999);
+    EXPECT_EQ(Inputs.LegendNo, 999);
 }
 
 TEST_F(ComputerTurnTest, DemonstrationShowsTheRollPromptBeforeEveryRoll) {
-    G.Options.DemoMode = true;
+    Options.DemoMode = true;
     ShutBefore({1, 2});
     ScriptRoll(4, 5);
     ScriptRoll(1, 1);
@@ -227,7 +227,7 @@ TEST_F(ComputerTurnTest, DemonstrationShowsTheRollPromptBeforeEveryRoll) {
     EXPECT_EQ(vm.delayTotalMs, 1000 + RollMs + 500 + 75 + 25 + 50 + 300 + 25 + 1000 + 1000 + UnusableRollMs);
 
     // A computer seat outside demonstration mode gets no prompt.
-    G.Options.DemoMode = false;
+    Options.DemoMode = false;
     ShutBefore({1, 2, 9});
     ScriptRoll(1, 1);
     vm.delayTotalMs = 0;

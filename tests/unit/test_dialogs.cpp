@@ -44,10 +44,10 @@ TEST_P(MessagePlacementTest, BoxLandsWhereTheRulesPutIt) {
     EXPECT_EQ(vm.AttrAt(p.boxRow + 1, p.boxCol + 1), ColourOf(4, 15));
     EXPECT_EQ(vm.AttrAt(p.boxRow + 1, p.boxCol + 2), ColourOf(4, 15));
     if (p.boxRow + 3 <= 25) {
-        EXPECT_EQ(vm.AttrAt(p.boxRow + 3, p.boxCol + 1), G.ShadowColour);
+        EXPECT_EQ(vm.AttrAt(p.boxRow + 3, p.boxCol + 1), Scheme.ShadowColour);
     }
     if (right + 1 <= 80) {
-        EXPECT_EQ(vm.AttrAt(p.boxRow + 1, right + 1), G.ShadowColour);
+        EXPECT_EQ(vm.AttrAt(p.boxRow + 1, right + 1), Scheme.ShadowColour);
     }
     // Nothing left of the box or above it is touched.
     if (p.boxCol > 1) {
@@ -77,28 +77,28 @@ TEST_F(DialogTest, OverlongTextAndTitleAreCut) {
 
 TEST_F(DialogTest, ModeTwoOnlyDrawsAndLeavesTheBoxUp) {
     ShowMessage(15, 20, 2, "Press ◄┘ to roll!"_cp, 2, 0, "");
-    EXPECT_EQ(G.WindowDepth, 0);
+    EXPECT_EQ(Windows.Depth, 0);
     EXPECT_EQ(vm.TextAt(16, 22, 17), "Press ◄┘ to roll!");
     EXPECT_TRUE(vm.ScriptDone());
     EXPECT_EQ(vm.idleCount, 0);
 }
 
 TEST_F(DialogTest, WaitingBoxIgnoresEnterAndClosesOnEsc) {
-    G.Options.SoundOn = true;
+    Options.SoundOn = true;
     std::string titleRow;
     vm.OnTick = [&] { titleRow = vm.TextAt(2, 20, 12); };
     vm.Key(Key::Enter);
     vm.Key(Key::Enter);
     vm.Key(Key::Esc);
-    ShowMessage(2, 20, G.ErrorBg, "Shut tiles do not add up to dice!", 1, 9, "Error");
+    ShowMessage(2, 20, Scheme.ErrorBg, "Shut tiles do not add up to dice!", 1, 9, "Error");
 
     EXPECT_TRUE(vm.ScriptDone());  // both Enters were read and passed over
     EXPECT_EQ(titleRow, "█▀ Error ▀▀▀");
     ASSERT_EQ(vm.tones.size(), 1u);
     EXPECT_EQ(vm.tones[0].hz, 220);
     EXPECT_EQ(vm.tones[0].lengthMs, 50);
-    EXPECT_EQ(G.WindowDepth, 0);
-    EXPECT_EQ(G.LegendNo, 90);
+    EXPECT_EQ(Windows.Depth, 0);
+    EXPECT_EQ(Inputs.LegendNo, 90);
     for (int c = 1; c <= 80; ++c) vm.Cells(0)[At(25, c)] = before[At(25, c)];
     EXPECT_TRUE(ScreenRestored());
 }
@@ -122,7 +122,7 @@ TEST_P(MessageClickTest, OnlyAClickInsideTheBoxOrOnEscCloses) {
     }
     ShowMessage(10, 20, 4, "Hello", 1, 0, "");
     EXPECT_TRUE(vm.ScriptDone());
-    EXPECT_EQ(G.WindowDepth, 0);
+    EXPECT_EQ(Windows.Depth, 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Clicks, MessageClickTest,
@@ -151,11 +151,11 @@ TEST_F(DialogTest, HelpFromAWaitingBoxComesBackToTheBox) {
     vm.Key(Key::Enter);  // closes help; the box stays
     vm.Key(Key::Esc);
     std::vector<std::string> helpTitles;
-    vm.OnTick = [&] { if (G.WindowDepth == 2) helpTitles.push_back(vm.TextAt(6, 22, 30)); };
+    vm.OnTick = [&] { if (Windows.Depth == 2) helpTitles.push_back(vm.TextAt(6, 22, 30)); };
     ShowMessage(2, 20, 7, "Shut tiles do not add up to dice!", 1, 9, "Error");
     ASSERT_FALSE(helpTitles.empty());
     EXPECT_EQ(helpTitles[0], " Help (Dice/Doors Not Equal) ▀");
-    EXPECT_EQ(G.LegendNo, 90);
+    EXPECT_EQ(Inputs.LegendNo, 90);
     EXPECT_TRUE(vm.ScriptDone());
 }
 
@@ -176,7 +176,7 @@ struct Answering {
 class AskByKeysTest : public DialogTest, public ::testing::WithParamInterface<Answering> {};
 
 TEST_P(AskByKeysTest, Answers) {
-    G.Options.FastMode = true;  // the pause is taken all the same
+    Options.FastMode = true;  // the pause is taken all the same
     for (uint8_t k : GetParam().keys) vm.GameKey(k);
     bool answer = !GetParam().defaultAnswer;
     AskYesNo(QRow, QCol, Question, GetParam().defaultAnswer, answer);
@@ -184,7 +184,7 @@ TEST_P(AskByKeysTest, Answers) {
     EXPECT_EQ(answer, GetParam().answer);
     EXPECT_EQ(vm.NowMs(), GetParam().pause ? 100 : 0);
     EXPECT_TRUE(vm.ScriptDone());
-    EXPECT_EQ(G.WindowDepth, 0);
+    EXPECT_EQ(Windows.Depth, 0);
     for (int c = 1; c <= 80; ++c) vm.Cells(0)[At(25, c)] = before[At(25, c)];
     EXPECT_TRUE(ScreenRestored());
 }
@@ -263,8 +263,8 @@ TEST_F(DialogTest, QuestionWindowAndTheChoiceLineColours) {
     EXPECT_EQ(frameTop, "╔══════════════════════╗.");
     EXPECT_EQ(questionRow, "║ Do you want to play? ║.");
     EXPECT_EQ(choiceRow, "║        Yes  No       ║.");
-    const uint8_t onKey = G.ChoiceOnKeyColour, on = G.ChoiceOnColour, offKey = G.ChoiceOffKeyColour,
-                  off = G.ChoiceOffColour;
+    const uint8_t onKey = Scheme.ChoiceOnKeyColour, on = Scheme.ChoiceOnColour, offKey = Scheme.ChoiceOffKeyColour,
+                  off = Scheme.ChoiceOffColour;
     EXPECT_EQ(yesShown, (std::vector<uint8_t>{onKey, onKey, on, on, on, offKey, offKey, off, off}));
     EXPECT_EQ(noShown, (std::vector<uint8_t>{offKey, offKey, off, off, off, onKey, onKey, on, on}));
     EXPECT_EQ(answer, false);
@@ -282,13 +282,13 @@ TEST_F(DialogTest, ColumnNinetyNineCentresTheWindowWithItsShadow) {
     bool answer = false;
     AskYesNo(8, 99, Question, true, answer);  // width 25: columns 28..52
     EXPECT_EQ(row, std::string(27, '.') + "╔══════════════════════╗" + std::string(29, '.'));
-    EXPECT_EQ(shadowRight, G.ShadowColour);
+    EXPECT_EQ(shadowRight, Scheme.ShadowColour);
     EXPECT_EQ(shadowLeft, 0x1E);
     EXPECT_TRUE(answer);
 }
 
 TEST_F(DialogTest, DemonstrationTakesTheDefaultWithoutAnExtraPause) {
-    G.Options.DemoMode = true;
+    Options.DemoMode = true;
     for (bool defaultAnswer : {true, false}) {
         bool answer = !defaultAnswer;
         int64_t start = vm.NowMs();
@@ -300,7 +300,7 @@ TEST_F(DialogTest, DemonstrationTakesTheDefaultWithoutAnExtraPause) {
 
 TEST_F(DialogTest, F1InAQuestionShowsTheYesNoHelp) {
     std::string title;
-    vm.OnTick = [&] { if (G.WindowDepth == 2 && title.empty()) title = vm.TextAt(6, 22, 25); };
+    vm.OnTick = [&] { if (Windows.Depth == 2 && title.empty()) title = vm.TextAt(6, 22, 25); };
     vm.GameKey(Key::F1);
     vm.GameKey(Key::Enter);  // closes help
     vm.Key('y');
@@ -308,7 +308,7 @@ TEST_F(DialogTest, F1InAQuestionShowsTheYesNoHelp) {
     AskYesNo(QRow + 10, QCol, Question, false, answer);
     EXPECT_EQ(title, " Help (Yes/No Question) ▀");
     EXPECT_TRUE(answer);
-    EXPECT_EQ(G.LegendNo, 91);
+    EXPECT_EQ(Inputs.LegendNo, 91);
 }
 
 }  // namespace

@@ -13,9 +13,9 @@ class DiceTest : public GameTest {
 protected:
     void SetUp() override {
         GameTest::SetUp();
-        G.DiceFaces = PipFaces;
-        G.CurPlayer = 1;
-        FillRect(1, 1, 25, 80, G.BackdropColour, ' ');
+        Board.DiceFaces = PipFaces;
+        Table.CurPlayer = 1;
+        FillRect(1, 1, 25, 80, Scheme.BackdropColour, ' ');
     }
 
     // Which face of DiceFaces stands at (15, col); 0 for none.
@@ -24,7 +24,7 @@ protected:
             bool same = true;
             for (int i = 0; i < 3; ++i)
                 same = same && vm.TextAt(15 + i, col, 7) ==
-                                   Cp437ToUtf8(G.DiceFaces[static_cast<size_t>(f)][static_cast<size_t>(i)]);
+                                   Cp437ToUtf8(Board.DiceFaces[static_cast<size_t>(f)][static_cast<size_t>(i)]);
             if (same) return f;
         }
         return 0;
@@ -35,7 +35,7 @@ protected:
         for (int row = 15; row <= 17; ++row)
             for (int c = col; c < col + 7; ++c) EXPECT_EQ(vm.AttrAt(row, c), dieAttr) << row << "," << c;
         EXPECT_EQ(vm.TextAt(18, col, 8), "▀▀▀▀▀▀▀ ");  // the bottom edge; blank below the shadow column
-        EXPECT_EQ(vm.AttrAt(18, col), ColourOf(G.BackdropBg, 15));
+        EXPECT_EQ(vm.AttrAt(18, col), ColourOf(Scheme.BackdropBg, 15));
         for (int c = col + 1; c <= col + 6; ++c) EXPECT_EQ(vm.AttrAt(18, c), 0x0F);
     }
 
@@ -54,21 +54,21 @@ struct SeatCase {
 class DiceSeatTest : public DiceTest, public ::testing::WithParamInterface<SeatCase> {};
 
 TEST_P(DiceSeatTest, ResultDiceShowTheRollInTheSeatColour) {
-    G.CurPlayer = GetParam().seat;
-    G.Options.FastMode = true;
+    Table.CurPlayer = GetParam().seat;
+    Options.FastMode = true;
     vm.ScriptRandom({2, 5});
     RollDice();
-    EXPECT_EQ(G.Dice[1], 3);
-    EXPECT_EQ(G.Dice[2], 6);
+    EXPECT_EQ(Board.Dice[1], 3);
+    EXPECT_EQ(Board.Dice[2], 6);
     ExpectResultDie(32, 3, GetParam().dieAttr);
     ExpectResultDie(41, 6, GetParam().dieAttr);
     // The shadow column starts half a row down.
     for (int col : {39, 48}) {
         EXPECT_EQ(vm.CharAt(15, col), 223);
-        EXPECT_EQ(vm.AttrAt(15, col), ColourOf(0, G.BackdropBg));
+        EXPECT_EQ(vm.AttrAt(15, col), ColourOf(0, Scheme.BackdropBg));
         for (int row = 16; row <= 18; ++row) EXPECT_EQ(vm.AttrAt(row, col), 0x0F);
     }
-    EXPECT_EQ(vm.AttrAt(15, 40), G.BackdropColour);  // the gap between the dice
+    EXPECT_EQ(vm.AttrAt(15, 40), Scheme.BackdropColour);  // the gap between the dice
 }
 
 INSTANTIATE_TEST_SUITE_P(Seats, DiceSeatTest,
@@ -76,22 +76,22 @@ INSTANTIATE_TEST_SUITE_P(Seats, DiceSeatTest,
                                            SeatCase{7, 0x0F}));
 
 TEST_F(DiceTest, EveryRollLiesBetweenOneAndSix) {
-    G.Options.FastMode = true;
+    Options.FastMode = true;
     vm.Seed(7);
     for (int roll = 0; roll < 200; ++roll) {
         RollDice();
         for (int i = 1; i <= 2; ++i) {
-            EXPECT_GE(G.Dice[static_cast<size_t>(i)], 1);
-            EXPECT_LE(G.Dice[static_cast<size_t>(i)], 6);
+            EXPECT_GE(Board.Dice[static_cast<size_t>(i)], 1);
+            EXPECT_LE(Board.Dice[static_cast<size_t>(i)], 6);
         }
-        EXPECT_EQ(FaceAt(32), G.Dice[1]);
-        EXPECT_EQ(FaceAt(41), G.Dice[2]);
+        EXPECT_EQ(FaceAt(32), Board.Dice[1]);
+        EXPECT_EQ(FaceAt(41), Board.Dice[2]);
     }
 }
 
 TEST_F(DiceTest, NumeralFacesShowWhenPipsAreOff) {
-    G.Options.FastMode = true;
-    G.DiceFaces = NumeralFaces;
+    Options.FastMode = true;
+    Board.DiceFaces = NumeralFaces;
     vm.ScriptRandom({0, 3});
     RollDice();
     EXPECT_EQ(vm.TextAt(15, 32, 7), "██▀▀███");
@@ -101,9 +101,9 @@ TEST_F(DiceTest, NumeralFacesShowWhenPipsAreOff) {
 }
 
 TEST_F(DiceTest, FastModeDrawsOnlyTheResult) {
-    G.Options.FastMode = true;
-    G.Options.SoundOn = true;
-    FillRect(15, 1, 4, 31, G.BackdropColour, 'x');
+    Options.FastMode = true;
+    Options.SoundOn = true;
+    FillRect(15, 1, 4, 31, Scheme.BackdropColour, 'x');
     std::string before = vm.TextAt(15, 1, 31);
     vm.ScriptRandom({0, 100, 2, 200});  // face, pitch, face, pitch
     RollDice();
@@ -112,42 +112,42 @@ TEST_F(DiceTest, FastModeDrawsOnlyTheResult) {
     ASSERT_EQ(vm.tones.size(), 2u);
     for (const ToneRecord& t : vm.tones) EXPECT_EQ(t.lengthMs, 0);
     EXPECT_EQ(TonePitches(), (std::vector<int>{231, 331}));
-    EXPECT_EQ(G.Dice[1], 1);
-    EXPECT_EQ(G.Dice[2], 3);
+    EXPECT_EQ(Board.Dice[1], 1);
+    EXPECT_EQ(Board.Dice[2], 3);
     EXPECT_TRUE(vm.ScriptDone());
 }
 
 TEST_F(DiceTest, MonochromeDiceHaveNoRightShadow) {
-    G.Options.MonoScheme = true;
+    Options.MonoScheme = true;
     SetupColours();
-    FillRect(15, 1, 4, 80, G.BackdropColour, 'x');
-    G.Options.FastMode = true;
+    FillRect(15, 1, 4, 80, Scheme.BackdropColour, 'x');
+    Options.FastMode = true;
     RollDice();
     for (int row = 15; row <= 17; ++row)
         for (int col : {39, 48}) EXPECT_EQ(vm.CharAt(row, col), 'x') << row << "," << col;
-    EXPECT_EQ(FaceAt(32), G.Dice[1]);
+    EXPECT_EQ(FaceAt(32), Board.Dice[1]);
     EXPECT_EQ(vm.AttrAt(15, 32), ColourOf(14 - 8, 15));
 }
 
 TEST_F(DiceTest, DemonstrationNoticeStandsInTheBoardShadow) {
-    G.Options.FastMode = true;
-    FillRect(13, 1, 1, 80, G.BackdropColour, 'x');
+    Options.FastMode = true;
+    FillRect(13, 1, 1, 80, Scheme.BackdropColour, 'x');
     RollDice();
     EXPECT_EQ(vm.TextAt(13, 24, 32), "x" + std::string(30, ' ') + "x");
-    for (int col = 25; col <= 54; ++col) EXPECT_EQ(vm.AttrAt(13, col), G.ShadowColour);
+    for (int col = 25; col <= 54; ++col) EXPECT_EQ(vm.AttrAt(13, col), Scheme.ShadowColour);
 
-    G.Options.DemoMode = true;
+    Options.DemoMode = true;
     RollDice();
     EXPECT_EQ(vm.TextAt(13, 31, 20), "(Demonstration Mode)");
-    for (int col = 31; col <= 50; ++col) EXPECT_EQ(vm.AttrAt(13, col), G.ShadowColour);
+    for (int col = 31; col <= 50; ++col) EXPECT_EQ(vm.AttrAt(13, col), Scheme.ShadowColour);
 }
 
 TEST_F(DiceTest, WhileTheDiceRollTheLegendIsClearAndNoDiceAreSet) {
     SetLegend(1);
-    G.Dice = {0, 4, 4};
+    Board.Dice = {0, 4, 4};
     std::vector<int> seen;
     vm.OnTick = [&] {
-        if (seen.empty()) seen = {G.Dice[1], G.Dice[2], G.LegendNo};
+        if (seen.empty()) seen = {Board.Dice[1], Board.Dice[2], Inputs.LegendNo};
     };
     RollDice();
     vm.OnTick = nullptr;
@@ -158,11 +158,11 @@ TEST_F(DiceTest, WhileTheDiceRollTheLegendIsClearAndNoDiceAreSet) {
 // A full roll: the old dice slide to the edges, then 16 tumbling steps, each
 // drawing the left face, the right face and (with sound) a click pitch.
 TEST_F(DiceTest, AnimationDrawsItsRandomNumbersInOrder) {
-    G.Options.SoundOn = true;
-    G.Options.FastMode = true;
+    Options.SoundOn = true;
+    Options.FastMode = true;
     vm.ScriptRandom({1, 0, 4, 0});  // previous roll: 2 and 5
     RollDice();
-    G.Options.FastMode = false;
+    Options.FastMode = false;
     vm.tones.clear();
 
     std::vector<int> script;
@@ -202,8 +202,8 @@ TEST_F(DiceTest, AnimationDrawsItsRandomNumbersInOrder) {
     EXPECT_EQ(seenLeft, leftFaces);
     EXPECT_EQ(seenRight, rightFaces);
     EXPECT_EQ(TonePitches(), pitches);
-    EXPECT_EQ(G.Dice[1], 4);
-    EXPECT_EQ(G.Dice[2], 6);
+    EXPECT_EQ(Board.Dice[1], 4);
+    EXPECT_EQ(Board.Dice[2], 6);
     EXPECT_TRUE(vm.ScriptDone());
     EXPECT_EQ(vm.NowMs(), 32 * 10 + 16 * 40 + 18 * 20);
     // The tumbling dice wiped the parked ones; only the result remains.
@@ -247,7 +247,7 @@ INSTANTIATE_TEST_SUITE_P(Pages, TumbleShadowTest, ::testing::Values(ShadowCase{3
 TEST_F(DiceTest, RattleToneClicksForTwentyMilliseconds) {
     vm.ScriptRandom({0, 1599});
     RattleTone();
-    G.Options.FastMode = true;
+    Options.FastMode = true;
     RattleTone();
     ASSERT_EQ(vm.tones.size(), 2u);
     EXPECT_EQ(vm.tones[0].hz, 131);

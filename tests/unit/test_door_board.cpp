@@ -15,7 +15,7 @@ class DoorBoardTest : public GameTest {
 protected:
     void SetUp() override {
         GameTest::SetUp();
-        G.CurPlayer = 3;  // colour 11
+        Table.CurPlayer = 3;  // colour 11
         DrawDoorRow(1, 7);
     }
 
@@ -52,53 +52,53 @@ protected:
 };
 
 TEST_F(DoorBoardTest, DrawDoorRowStandsEveryDoorOnTheBoard) {
-    G.DoorUp.fill(false);
-    G.DoorLocked.fill(true);
+    Board.DoorUp.fill(false);
+    Board.DoorLocked.fill(true);
     DrawDoorRow(1, 7);
     for (int d = 1; d <= 9; ++d) {
-        EXPECT_TRUE(G.DoorUp[static_cast<size_t>(d)]);
-        EXPECT_FALSE(G.DoorLocked[static_cast<size_t>(d)]);
+        EXPECT_TRUE(Board.DoorUp[static_cast<size_t>(d)]);
+        EXPECT_FALSE(Board.DoorLocked[static_cast<size_t>(d)]);
     }
     // Door 1: box rows 2-6, columns 9-15, digit rows 3-5, columns 10-14.
     EXPECT_EQ(vm.TextAt(2, 9, 7), "┌─────┐");
     EXPECT_EQ(vm.TextAt(6, 9, 7), "└─────┘");
     for (int row = 2; row <= 6; ++row) {
-        EXPECT_EQ(vm.AttrAt(row, 9), G.DoorColour);
-        EXPECT_EQ(vm.AttrAt(row, 15), G.DoorColour);
+        EXPECT_EQ(vm.AttrAt(row, 9), Scheme.DoorColour);
+        EXPECT_EQ(vm.AttrAt(row, 15), Scheme.DoorColour);
     }
-    for (int d = 1; d <= 9; ++d) ExpectDigit(3, d, G.DigitColour);
+    for (int d = 1; d <= 9; ++d) ExpectDigit(3, d, Scheme.DigitColour);
     EXPECT_EQ(vm.TextAt(2, 65, 7), "┌─────┐");  // door 9
-    for (int row = 7; row <= 11; ++row) ExpectStrip(row, 9, 63, Shade, G.SlotColour);
+    for (int row = 7; row <= 11; ++row) ExpectStrip(row, 9, 63, Shade, Scheme.SlotColour);
     // The board frame of full blocks around it, its shadow, and the backdrop.
-    ExpectStrip(1, 8, 65, 219, G.BoardColour);
-    ExpectStrip(12, 8, 65, 219, G.BoardColour);
-    EXPECT_EQ(vm.AttrAt(13, 9), G.ShadowColour);
-    EXPECT_EQ(vm.AttrAt(5, 73), G.ShadowColour);
-    EXPECT_EQ(vm.AttrAt(20, 40), G.BackdropColour);
+    ExpectStrip(1, 8, 65, 219, Scheme.BoardColour);
+    ExpectStrip(12, 8, 65, 219, Scheme.BoardColour);
+    EXPECT_EQ(vm.AttrAt(13, 9), Scheme.ShadowColour);
+    EXPECT_EQ(vm.AttrAt(5, 73), Scheme.ShadowColour);
+    EXPECT_EQ(vm.AttrAt(20, 40), Scheme.BackdropColour);
     EXPECT_EQ(vm.CharAt(20, 40), ' ');
 }
 
 TEST_F(DoorBoardTest, PullDoorSlidesTheDoorIntoTheLowerHalf) {
     std::vector<Cell> standing = DoorColumn(9);
-    G.Options.SoundOn = true;
+    Options.SoundOn = true;
     PullDoor(1, 7, 9);
-    EXPECT_FALSE(G.DoorUp[9]);
+    EXPECT_FALSE(Board.DoorUp[9]);
     std::vector<Cell> after = DoorColumn(9);
     // The door as it stood, now on rows 7-11; the rows it left are ▒ in the board colour.
     EXPECT_TRUE(std::equal(standing.begin(), standing.begin() + 35, after.begin() + 35));
-    for (int row = 2; row <= 6; ++row) ExpectStrip(row, 65, 7, Shade, G.BoardColour);
+    for (int row = 2; row <= 6; ++row) ExpectStrip(row, 65, 7, Shade, Scheme.BoardColour);
     EXPECT_EQ(TonePitches(), std::vector<int>{440});
     EXPECT_EQ(vm.delayTotalMs, 5 * 15 + 20);
 }
 
 TEST_F(DoorBoardTest, RaiseAfterPullGivesBackTheStandingDoor) {
     std::vector<Cell> standing = DoorColumn(4);
-    G.Options.SoundOn = true;
+    Options.SoundOn = true;
     PullDoor(1, 7, 4);
     vm.tones.clear();
     vm.delayTotalMs = 0;
     RaiseDoor(1, 7, 4);
-    EXPECT_TRUE(G.DoorUp[4]);
+    EXPECT_TRUE(Board.DoorUp[4]);
     EXPECT_EQ(DoorColumn(4), standing);  // rows 7-11 back to ▒ in the slot colour
     EXPECT_EQ(TonePitches(), std::vector<int>{880});
     EXPECT_EQ(vm.delayTotalMs, 5 * 15 + 20);
@@ -107,12 +107,12 @@ TEST_F(DoorBoardTest, RaiseAfterPullGivesBackTheStandingDoor) {
 TEST_F(DoorBoardTest, DrawDoorDownUsesTheDownDigitColour) {
     DrawDoor(1, 7, 6, false);
     EXPECT_EQ(vm.TextAt(7, 44, 7), "┌─────┐");
-    ExpectDigit(8, 6, G.DigitDownColour);
-    EXPECT_TRUE(G.DoorUp[6]);  // drawing changes no flag
+    ExpectDigit(8, 6, Scheme.DigitDownColour);
+    EXPECT_TRUE(Board.DoorUp[6]);  // drawing changes no flag
 }
 
 TEST_F(DoorBoardTest, LockFadesTheDigitToTheSeatColourWithFallingTones) {
-    G.Options.SoundOn = true;
+    Options.SoundOn = true;
     PullDoor(1, 7, 2);
     vm.tones.clear();
     vm.delayTotalMs = 0;
@@ -120,49 +120,49 @@ TEST_F(DoorBoardTest, LockFadesTheDigitToTheSeatColourWithFallingTones) {
     vm.OnTick = [&] { steps.push_back(vm.AttrAt(8, 17)); };
     LockDoor(1, 7, 2);
     vm.OnTick = nullptr;
-    EXPECT_TRUE(G.DoorLocked[2]);
-    ExpectDigit(8, 2, ColourOf(G.DoorBg, 11));
+    EXPECT_TRUE(Board.DoorLocked[2]);
+    ExpectDigit(8, 2, ColourOf(Scheme.DoorBg, 11));
     EXPECT_EQ(TonePitches(), (std::vector<int>{220, 110, 55}));
     EXPECT_EQ(vm.delayTotalMs, 3 * 110);
     // Each tone and pause shows one of the three colours in turn.
     std::vector<uint8_t> seen;
     for (uint8_t a : steps)
         if (seen.empty() || seen.back() != a) seen.push_back(a);
-    EXPECT_EQ(seen, (std::vector<uint8_t>{G.DigitDownColour, G.DigitDimColour, ColourOf(G.DoorBg, 11)}));
+    EXPECT_EQ(seen, (std::vector<uint8_t>{Scheme.DigitDownColour, Scheme.DigitDimColour, ColourOf(Scheme.DoorBg, 11)}));
 
     vm.tones.clear();
     vm.delayTotalMs = 0;
     UnlockDoor(1, 7, 2);
-    EXPECT_FALSE(G.DoorLocked[2]);
-    ExpectDigit(8, 2, G.DigitColour);
+    EXPECT_FALSE(Board.DoorLocked[2]);
+    ExpectDigit(8, 2, Scheme.DigitColour);
     EXPECT_TRUE(vm.tones.empty());
     EXPECT_EQ(vm.delayTotalMs, 3 * 100);
 }
 
 TEST_F(DoorBoardTest, LockedDigitIsGreyInTheMonochromeScheme) {
-    G.Options.MonoScheme = true;
+    Options.MonoScheme = true;
     SetupColours();
     DrawDoorRow(1, 7);
     PullDoor(1, 7, 7);
     LockDoor(1, 7, 7);
-    ExpectDigit(8, 7, ColourOf(G.DoorBg, 7));
+    ExpectDigit(8, 7, ColourOf(Scheme.DoorBg, 7));
 }
 
 TEST_F(DoorBoardTest, FastModeMovesDoorsWithoutWaiting) {
-    G.Options.FastMode = true;
+    Options.FastMode = true;
     PullDoor(1, 7, 5);
     LockDoor(1, 7, 5);
-    ExpectDigit(8, 5, ColourOf(G.DoorBg, 11));
+    ExpectDigit(8, 5, ColourOf(Scheme.DoorBg, 11));
     UnlockDoor(1, 7, 5);
-    ExpectDigit(8, 5, G.DigitColour);
+    ExpectDigit(8, 5, Scheme.DigitColour);
     RaiseDoor(1, 7, 5);
-    EXPECT_TRUE(G.DoorUp[5]);
-    EXPECT_FALSE(G.DoorLocked[5]);
+    EXPECT_TRUE(Board.DoorUp[5]);
+    EXPECT_FALSE(Board.DoorLocked[5]);
     EXPECT_EQ(vm.delayTotalMs, 0);
     EXPECT_TRUE(vm.tones.empty());
 
     // With sound on only the door tones remain; locking stays silent.
-    G.Options.SoundOn = true;
+    Options.SoundOn = true;
     PullDoor(1, 7, 5);
     LockDoor(1, 7, 5);
     UnlockDoor(1, 7, 5);
@@ -176,16 +176,16 @@ TEST_F(DoorBoardTest, RaiseAllWithoutUnlockKeepsTheLockedColour) {
     LockDoor(1, 7, 5);
     vm.delayTotalMs = 0;
     RaiseAllDoors(1, 7, false);
-    EXPECT_TRUE(G.DoorUp[5]);
-    EXPECT_TRUE(G.DoorLocked[5]);
-    ExpectDigit(3, 5, ColourOf(G.DoorBg, 11));
+    EXPECT_TRUE(Board.DoorUp[5]);
+    EXPECT_TRUE(Board.DoorLocked[5]);
+    ExpectDigit(3, 5, ColourOf(Scheme.DoorBg, 11));
     EXPECT_EQ(vm.delayTotalMs, 5 * 15);  // the rise alone, no fade
 
     vm.delayTotalMs = 0;
     PullAllDoors(1, 7);
-    for (int d = 1; d <= 9; ++d) EXPECT_FALSE(G.DoorUp[static_cast<size_t>(d)]);
-    EXPECT_TRUE(G.DoorLocked[5]);
-    ExpectDigit(8, 5, ColourOf(G.DoorBg, 11));
+    for (int d = 1; d <= 9; ++d) EXPECT_FALSE(Board.DoorUp[static_cast<size_t>(d)]);
+    EXPECT_TRUE(Board.DoorLocked[5]);
+    ExpectDigit(8, 5, ColourOf(Scheme.DoorBg, 11));
     EXPECT_EQ(vm.delayTotalMs, 9 * 5 * 15);
 }
 
@@ -197,15 +197,15 @@ TEST_F(DoorBoardTest, RaiseAllWithUnlockRaisesOnlyShutDoorsInOrder) {
     std::vector<Cell> standing3 = DoorColumn(3);
     // The flags each routine sets show the order of the moves.
     std::vector<std::string> moves;
-    auto before = std::make_pair(G.DoorUp, G.DoorLocked);
+    auto before = std::make_pair(Board.DoorUp, Board.DoorLocked);
     auto note = [&] {
         for (int d = 1; d <= 9; ++d) {
             auto i = static_cast<size_t>(d);
-            if (before.second[i] && !G.DoorLocked[i]) moves.push_back("unlock " + std::to_string(d));
-            if (!before.first[i] && G.DoorUp[i]) moves.push_back("raise " + std::to_string(d));
-            if (before.first[i] && !G.DoorUp[i]) moves.push_back("pull " + std::to_string(d));
+            if (before.second[i] && !Board.DoorLocked[i]) moves.push_back("unlock " + std::to_string(d));
+            if (!before.first[i] && Board.DoorUp[i]) moves.push_back("raise " + std::to_string(d));
+            if (before.first[i] && !Board.DoorUp[i]) moves.push_back("pull " + std::to_string(d));
         }
-        before = std::make_pair(G.DoorUp, G.DoorLocked);
+        before = std::make_pair(Board.DoorUp, Board.DoorLocked);
     };
     vm.OnTick = note;
     vm.delayTotalMs = 0;
@@ -214,9 +214,9 @@ TEST_F(DoorBoardTest, RaiseAllWithUnlockRaisesOnlyShutDoorsInOrder) {
     note();
     EXPECT_EQ(moves, (std::vector<std::string>{"unlock 2", "raise 2", "unlock 5", "raise 5", "unlock 7", "raise 7"}));
     for (int d = 1; d <= 9; ++d) {
-        EXPECT_TRUE(G.DoorUp[static_cast<size_t>(d)]);
-        EXPECT_FALSE(G.DoorLocked[static_cast<size_t>(d)]);
-        ExpectDigit(3, d, G.DigitColour);
+        EXPECT_TRUE(Board.DoorUp[static_cast<size_t>(d)]);
+        EXPECT_FALSE(Board.DoorLocked[static_cast<size_t>(d)]);
+        ExpectDigit(3, d, Scheme.DigitColour);
     }
     EXPECT_EQ(DoorColumn(3), standing3);
     EXPECT_EQ(vm.delayTotalMs, 3 * (300 + 75));
@@ -233,10 +233,10 @@ TEST_F(DoorBoardTest, ShuffleMovesRandomDoorsEachWay) {
 
     vm.ScriptRandom({4, 0, 4});
     ShuffleDoors(1, 7, 3);
-    EXPECT_TRUE(G.DoorUp[5]);  // pulled, then raised again
-    EXPECT_FALSE(G.DoorUp[1]);
-    for (int d = 2; d <= 9; ++d) EXPECT_TRUE(G.DoorUp[static_cast<size_t>(d)]);
-    for (int d = 1; d <= 9; ++d) EXPECT_FALSE(G.DoorLocked[static_cast<size_t>(d)]);
+    EXPECT_TRUE(Board.DoorUp[5]);  // pulled, then raised again
+    EXPECT_FALSE(Board.DoorUp[1]);
+    for (int d = 2; d <= 9; ++d) EXPECT_TRUE(Board.DoorUp[static_cast<size_t>(d)]);
+    for (int d = 1; d <= 9; ++d) EXPECT_FALSE(Board.DoorLocked[static_cast<size_t>(d)]);
     EXPECT_EQ(vm.delayTotalMs, 3 * 75);
 }
 

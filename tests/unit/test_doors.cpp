@@ -37,12 +37,12 @@ class FindUsableComboTest : public GameTest, public ::testing::WithParamInterfac
 
 TEST_P(FindUsableComboTest, TakesTheFirstCombinationWithoutLockedDoors) {
     const ComboCase& c = GetParam();
-    for (int d = 1; d <= 9; ++d) G.DoorUp[static_cast<size_t>(d)] = true;
+    for (int d = 1; d <= 9; ++d) Board.DoorUp[static_cast<size_t>(d)] = true;
     for (int d : c.locked) {
-        G.DoorUp[static_cast<size_t>(d)] = false;
-        G.DoorLocked[static_cast<size_t>(d)] = true;
+        Board.DoorUp[static_cast<size_t>(d)] = false;
+        Board.DoorLocked[static_cast<size_t>(d)] = true;
     }
-    G.Dice = {0, c.die1, c.die2};
+    Board.Dice = {0, c.die1, c.die2};
     EXPECT_EQ(FindUsableCombo(), c.combo) << c.what;
 }
 
@@ -59,26 +59,26 @@ INSTANTIATE_TEST_SUITE_P(
                       ComboCase{"twelve with 9 and 3 shut", 6, 6, {9, 3}, "84"}));
 
 TEST_F(GameTest, WithOnlyDoorOneStandingNoTotalIsUsable) {
-    for (int d = 2; d <= 9; ++d) G.DoorLocked[static_cast<size_t>(d)] = true;
+    for (int d = 2; d <= 9; ++d) Board.DoorLocked[static_cast<size_t>(d)] = true;
     for (int a = 1; a <= 6; ++a)
         for (int b = 1; b <= 6; ++b) {
-            G.Dice = {0, a, b};
+            Board.Dice = {0, a, b};
             EXPECT_EQ(FindUsableCombo(), "") << a << "+" << b;
         }
 }
 
 TEST_F(GameTest, OnlyLockedDoorsBlockACombination) {
     // A door pulled down but not confirmed is still free to use.
-    G.DoorUp.fill(true);
-    G.DoorUp[9] = false;
-    G.Dice = {0, 4, 5};
+    Board.DoorUp.fill(true);
+    Board.DoorUp[9] = false;
+    Board.Dice = {0, 4, 5};
     EXPECT_EQ(FindUsableCombo(), "9");
 }
 
 TEST_F(GameTest, EveryFirstRollIsUsable) {
     for (int a = 1; a <= 6; ++a)
         for (int b = 1; b <= 6; ++b) {
-            G.Dice = {0, a, b};
+            Board.Dice = {0, a, b};
             EXPECT_FALSE(FindUsableCombo().empty()) << a << "+" << b;
         }
 }

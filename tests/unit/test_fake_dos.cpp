@@ -36,10 +36,10 @@ protected:
         InstallPlatform(&machine);
         ScreenInit();
         // A game screen with its legend and border.
-        FillRect(1, 1, 24, 80, G.BackdropColour, 0xB1);
+        FillRect(1, 1, 24, 80, Scheme.BackdropColour, 0xB1);
         WriteAt(10, 30, 0x4F, "the game");
         SetLegend(1);
-        SetBorder(G.BackdropBg);
+        SetBorder(Scheme.BackdropBg);
         machine.borders.clear();
         SetCursorShape(CursorHidden);
         game = machine.Cells(0);
@@ -62,10 +62,10 @@ protected:
     }
     void ExpectGameBack() {
         EXPECT_TRUE(machine.Cells(0) == game);
-        EXPECT_EQ(machine.Border(), G.BackdropBg);
+        EXPECT_EQ(machine.Border(), Scheme.BackdropBg);
         EXPECT_EQ(machine.CursorShape(), CursorHidden);
-        EXPECT_EQ(G.LegendNo, 1);
-        EXPECT_EQ(G.WindowDepth, 0);
+        EXPECT_EQ(Inputs.LegendNo, 1);
+        EXPECT_EQ(Windows.Depth, 0);
     }
 
     BorderWatchingMachine machine;
@@ -100,7 +100,7 @@ TEST_F(FakeDosTest, ShowsAPlainDosScreenWithThePrompt) {
     EXPECT_EQ(attr, 0x07);
     EXPECT_EQ(border, 0);
     EXPECT_EQ(shape, Screen.InitialCursor);
-    EXPECT_EQ(machine.borders, (std::vector<int>{0, G.BackdropBg}));
+    EXPECT_EQ(machine.borders, (std::vector<int>{0, Scheme.BackdropBg}));
     ExpectGameBack();
 }
 
@@ -164,7 +164,7 @@ TEST_F(FakeDosTest, ScrollsLikeDosAndTheGameComesBackWhole) {
 }
 
 TEST_F(FakeDosTest, MonochromeLeavesTheBorderAlone) {
-    G.Options.MonoScheme = true;
+    Options.MonoScheme = true;
     SetupColours();
     machine.VirtualPlatform::SetBorder(3);
     machine.Type(Lower + "\r");

@@ -179,21 +179,21 @@ TEST_P(HelpTopicTest, ShowsTheTopicsTenLines) {
     EXPECT_NE(rows[24].find("◄┘-Done with help"), std::string::npos);
 
     EXPECT_TRUE(vm.Cells(0) == before);
-    EXPECT_EQ(G.LegendNo, 2);
-    EXPECT_EQ(G.WindowDepth, 0);
+    EXPECT_EQ(Inputs.LegendNo, 2);
+    EXPECT_EQ(Windows.Depth, 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(AllTopics, HelpTopicTest, ::testing::Range(1, 11));
 
 TEST_F(HelpTest, ColoursOfFrameTextAndShadow) {
     vm.OnTick = [&] {
-        EXPECT_EQ(vm.AttrAt(6, 20), G.HelpFrameColour);
-        EXPECT_EQ(vm.AttrAt(6, 23), G.HelpTextColour);  // the title
-        EXPECT_EQ(vm.AttrAt(8, 22), G.HelpTextColour);
-        EXPECT_EQ(vm.AttrAt(18, 62), G.HelpTextColour);
-        EXPECT_EQ(vm.AttrAt(19, 63), G.HelpFrameColour);
-        EXPECT_EQ(vm.AttrAt(20, 21), G.ShadowColour);
-        EXPECT_EQ(vm.AttrAt(7, 64), G.ShadowColour);
+        EXPECT_EQ(vm.AttrAt(6, 20), Scheme.HelpFrameColour);
+        EXPECT_EQ(vm.AttrAt(6, 23), Scheme.HelpTextColour);  // the title
+        EXPECT_EQ(vm.AttrAt(8, 22), Scheme.HelpTextColour);
+        EXPECT_EQ(vm.AttrAt(18, 62), Scheme.HelpTextColour);
+        EXPECT_EQ(vm.AttrAt(19, 63), Scheme.HelpFrameColour);
+        EXPECT_EQ(vm.AttrAt(20, 21), Scheme.ShadowColour);
+        EXPECT_EQ(vm.AttrAt(7, 64), Scheme.ShadowColour);
         EXPECT_EQ(vm.AttrAt(20, 20), 0x1E);
     };
     vm.Key(Key::Enter);
@@ -216,7 +216,7 @@ TEST_F(HelpTest, OnlyEnterOrAClickInsideTheFrameCloses) {
     ShowHelp(3);
     EXPECT_TRUE(vm.ScriptDone());
     EXPECT_EQ(last, shown);  // nothing changed until Enter
-    EXPECT_EQ(G.WindowDepth, 0);
+    EXPECT_EQ(Windows.Depth, 0);
 }
 
 TEST_F(HelpTest, ClicksThatClose) {
@@ -224,17 +224,17 @@ TEST_F(HelpTest, ClicksThatClose) {
                             std::pair{25, 48}}) {
         vm.Press(row, col);
         ShowHelp(1);
-        EXPECT_EQ(G.WindowDepth, 0) << row << "," << col;
+        EXPECT_EQ(Windows.Depth, 0) << row << "," << col;
         vm.Release();
         vm.Idle();
-        G.MouseButtons = 0;
+        Inputs.MouseButtons = 0;
     }
     EXPECT_TRUE(vm.Cells(0) == before);
 }
 
 TEST_F(HelpTest, NoAutomaticAnswerInDemonstrationMode) {
-    G.Options.DemoMode = true;
-    G.Options.FastMode = true;
+    Options.DemoMode = true;
+    Options.FastMode = true;
     EXPECT_THROW(ShowHelp(5), ScriptExhausted);
     EXPECT_EQ(vm.NowMs(), 0);
 }
@@ -243,7 +243,7 @@ TEST_F(HelpTest, TheLegendBeforeHelpComesBackEvenWhenThereWasNone) {
     ClearLegend();
     vm.Key(Key::Enter);
     ShowHelp(4);
-    EXPECT_EQ(G.LegendNo, 999);
+    EXPECT_EQ(Inputs.LegendNo, 999);
     EXPECT_EQ(vm.RowText(25), std::string(80, ' '));
 }
 

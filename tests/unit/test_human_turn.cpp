@@ -55,20 +55,20 @@ protected:
 
     void SetUp() override {
         GameTest::SetUp();
-        G.Options.FastMode = true;
-        G.Options.RollPrompt = false;
-        G.PlayerCount = 2;
-        G.CurPlayer = 1;
-        G.Seats[1].Name = "Ann";
-        G.Seats[2].Name = "Bob";
-        G.Title = "Tumblewicket";
-        G.CursorKeys = KeyList({Key::Up, Key::Down, Key::Left, Key::Right, Key::Home, Key::End});
-        G.DiceFaces = PipFaces;
-        DrawDoorRow(G.BoardTop, G.BoardLeft);
+        Options.FastMode = true;
+        Options.RollPrompt = false;
+        Table.PlayerCount = 2;
+        Table.CurPlayer = 1;
+        Table.Seats[1].Name = "Ann";
+        Table.Seats[2].Name = "Bob";
+        Texts.Title = "Tumblewicket";
+        Inputs.CursorKeys = KeyList({Key::Up, Key::Down, Key::Left, Key::Right, Key::Home, Key::End});
+        Board.DiceFaces = PipFaces;
+        DrawDoorRow(Layout.BoardTop, Layout.BoardLeft);
         vm.OnTick = [this] {
             if (vm.idleCount == lastIdle) return;  // a delay, not a wait
             lastIdle = vm.idleCount;
-            waits.push_back({vm.Cells(0), G.DoorUp, G.DoorLocked});
+            waits.push_back({vm.Cells(0), Board.DoorUp, Board.DoorLocked});
         };
     }
 
@@ -80,15 +80,15 @@ protected:
     void EndTurnScript() { Keys({Key::Enter, 'y'}); }
     void ShutBeforehand(std::initializer_list<int> doors) {
         for (int d : doors) {
-            PullDoor(G.BoardTop, G.BoardLeft, d);
-            LockDoor(G.BoardTop, G.BoardLeft, d);
+            PullDoor(Layout.BoardTop, Layout.BoardLeft, d);
+            LockDoor(Layout.BoardTop, Layout.BoardLeft, d);
         }
     }
-    void Play() { HumanTurn(G.BoardTop, G.BoardLeft); }
+    void Play() { HumanTurn(Layout.BoardTop, Layout.BoardLeft); }
     std::set<int> Locked() const {
         std::set<int> doors;
         for (int d = 1; d <= 9; ++d)
-            if (G.DoorLocked[static_cast<size_t>(d)]) doors.insert(d);
+            if (Board.DoorLocked[static_cast<size_t>(d)]) doors.insert(d);
         return doors;
     }
 
@@ -105,10 +105,10 @@ TEST_F(HumanTurnTest, RightSumLocksThePulledDoors) {
     Play();
 
     EXPECT_EQ(Locked(), (std::set<int>{3, 4}));
-    EXPECT_FALSE(G.DoorUp[3]);
-    EXPECT_FALSE(G.DoorUp[4]);
-    EXPECT_TRUE(G.DoorUp[5]);
-    EXPECT_EQ(vm.AttrAt(8, 7 + 7 * 3 - 4), ColourOf(G.DoorBg, G.Seats[1].Colour));  // faded digit
+    EXPECT_FALSE(Board.DoorUp[3]);
+    EXPECT_FALSE(Board.DoorUp[4]);
+    EXPECT_TRUE(Board.DoorUp[5]);
+    EXPECT_EQ(vm.AttrAt(8, 7 + 7 * 3 - 4), ColourOf(Scheme.DoorBg, Table.Seats[1].Colour));  // faded digit
     EXPECT_TRUE(vm.ScriptDone());
     // After the lock a new roll: its wait shows the cursor on the lowest open door.
     ASSERT_EQ(waits.size(), 5u);
@@ -125,12 +125,12 @@ TEST_F(HumanTurnTest, WrongSumShowsTheErrorBoxAndLeavesTheDoorsDown) {
     const WaitView& error = waits[3];
     EXPECT_EQ(error.Text(2, 22, 7), " Error ");
     EXPECT_EQ(error.Text(3, 22, 33), "Shut tiles do not add up to dice!");
-    EXPECT_EQ(error.Attr(3, 22), ColourOf(G.ErrorBg, 15));
+    EXPECT_EQ(error.Attr(3, 22), ColourOf(Scheme.ErrorBg, 15));
     EXPECT_TRUE(waits[4].Shows("Shut tiles do not add up to dice!"));  // Enter did not close it
     EXPECT_FALSE(waits[5].Shows("Shut tiles"));
     EXPECT_EQ(waits[5].PulledDoors(), (std::set<int>{3, 5}));
     EXPECT_EQ(Locked(), (std::set<int>{3, 4}));
-    EXPECT_TRUE(G.DoorUp[5]);
+    EXPECT_TRUE(Board.DoorUp[5]);
     EXPECT_TRUE(vm.ScriptDone());
 }
 
@@ -144,13 +144,13 @@ TEST_F(HumanTurnTest, EnterWithNothingPulledAsksAndNoKeepsTheSameRoll) {
     const WaitView& ask = waits[1];
     EXPECT_EQ(ask.Text(16, 53, 14), "End your turn?");
     EXPECT_EQ(ask.Char(17, 62), 'N');
-    EXPECT_EQ(ask.Attr(17, 62), G.ChoiceOnKeyColour);  // "No" highlighted: the default
-    EXPECT_EQ(ask.Attr(17, 57), G.ChoiceOffKeyColour);
+    EXPECT_EQ(ask.Attr(17, 62), Scheme.ChoiceOnKeyColour);  // "No" highlighted: the default
+    EXPECT_EQ(ask.Attr(17, 57), Scheme.ChoiceOffKeyColour);
     EXPECT_FALSE(waits[2].Shows("End your turn?"));
     EXPECT_EQ(waits[2].CursorDoor(), 1);
     // The 5 was accepted, so it was still the roll of 2 and 3.
     EXPECT_EQ(Locked(), (std::set<int>{5}));
-    EXPECT_EQ(G.Dice[1] + G.Dice[2], 12);
+    EXPECT_EQ(Board.Dice[1] + Board.Dice[2], 12);
     EXPECT_TRUE(vm.ScriptDone());
 }
 
@@ -159,7 +159,7 @@ TEST_F(HumanTurnTest, PullingAndRaisingAgainLeavesNothingToConfirm) {
     Keys({'3', Key::Up, '6', '6', Key::Enter, 'y'});
     Play();  // a sum left over would show the error box, which ignores the y
     EXPECT_TRUE(Locked().empty());
-    for (int d = 1; d <= 9; ++d) EXPECT_TRUE(G.DoorUp[static_cast<size_t>(d)]) << d;
+    for (int d = 1; d <= 9; ++d) EXPECT_TRUE(Board.DoorUp[static_cast<size_t>(d)]) << d;
     EXPECT_TRUE(waits[5].Shows("End your turn?"));
     EXPECT_TRUE(vm.ScriptDone());
 }
@@ -251,16 +251,16 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(HumanTurnTest, CursorFrameIsDoubleInTheSeatColour) {
-    G.CurPlayer = 2;
+    Table.CurPlayer = 2;
     Roll(1, 2);
     EndTurnScript();
     Play();
     EXPECT_EQ(waits[0].Char(2, 9), 201);
     EXPECT_EQ(waits[0].Char(6, 15), 188);
-    EXPECT_EQ(waits[0].Attr(2, 9), ColourOf(G.DoorBg, G.Seats[2].Colour));
-    EXPECT_EQ(waits[0].Attr(3, 10), G.DigitColour);  // the digit keeps its colour
+    EXPECT_EQ(waits[0].Attr(2, 9), ColourOf(Scheme.DoorBg, Table.Seats[2].Colour));
+    EXPECT_EQ(waits[0].Attr(3, 10), Scheme.DigitColour);  // the digit keeps its colour
     EXPECT_EQ(vm.CharAt(2, 9), 218);
-    EXPECT_EQ(vm.AttrAt(2, 9), G.DoorColour);
+    EXPECT_EQ(vm.AttrAt(2, 9), Scheme.DoorColour);
 }
 
 // ---- Clicks ------------------------------------------------------------------------------
@@ -342,7 +342,7 @@ TEST_F(HumanTurnTest, AClickOnTheDiceIsEnter) {
 // ---- Ends of a turn ------------------------------------------------------------------
 
 TEST_F(HumanTurnTest, AnUnusableRollEndsTheTurnWithTheNotice) {
-    G.Options.CantUseMsg = true;
+    Options.CantUseMsg = true;
     ShutBeforehand({2});
     Roll(1, 1);
     Keys({Key::Enter});
@@ -352,11 +352,11 @@ TEST_F(HumanTurnTest, AnUnusableRollEndsTheTurnWithTheNotice) {
     EXPECT_EQ(waits[0].CursorDoor(), 0);  // no door selection
     EXPECT_EQ(Locked(), (std::set<int>{2}));
     EXPECT_NE(vm.TextAt(16, 51, 27), "Sorry, can't use this roll!");  // the notice is gone
-    EXPECT_EQ(G.WindowDepth, 0);
+    EXPECT_EQ(Windows.Depth, 0);
 }
 
 TEST_F(HumanTurnTest, AUsableRollGoesOnToSelectionWithTheCheckOn) {
-    G.Options.CantUseMsg = true;
+    Options.CantUseMsg = true;
     ShutBeforehand({2});
     Roll(1, 2);  // 3 is still open
     EndTurnScript();
@@ -376,7 +376,7 @@ TEST_F(HumanTurnTest, WithTheCheckOffAnUnusableRollStillOffersSelection) {
 }
 
 TEST_F(HumanTurnTest, TheNinthLockedDoorEndsTheTurnWithoutAnotherRoll) {
-    G.Options.RollPrompt = true;
+    Options.RollPrompt = true;
     const struct {
         int die1, die2;
         std::initializer_list<uint8_t> doors;
@@ -412,7 +412,7 @@ TEST_F(HumanTurnTest, DemoModeSwitchedOnPlaysThePersonsTurnOn) {
     for (bool fast : {true, false}) {
         SCOPED_TRACE(fast ? "fast" : "normal speed");
         SetUp();
-        G.Options.FastMode = fast;
+        Options.FastMode = fast;
         auto roll = [&](int a, int b) {
             if (!fast)
                 for (int i = 0; i < 32; ++i) vm.ScriptRandom({0});  // the tumbling faces
@@ -429,10 +429,10 @@ TEST_F(HumanTurnTest, DemoModeSwitchedOnPlaysThePersonsTurnOn) {
         };
         Play();
         vm.OnTick = nullptr;
-        EXPECT_TRUE(G.Options.DemoMode);
+        EXPECT_TRUE(Options.DemoMode);
         EXPECT_FALSE(asked);
         EXPECT_EQ(Locked(), (std::set<int>{1, 2, 4, 5, 6, 7, 8, 9}));
-        EXPECT_TRUE(G.DoorUp[3]);
+        EXPECT_TRUE(Board.DoorUp[3]);
         EXPECT_TRUE(vm.ScriptDone());
     }
 }
@@ -455,7 +455,7 @@ class PromptTest : public HumanTurnTest, public ::testing::WithParamInterface<Pr
 protected:
     void SetUp() override {
         HumanTurnTest::SetUp();
-        G.CurPlayer = 2;  // colour 12: the box on red
+        Table.CurPlayer = 2;  // colour 12: the box on red
         FillRect(12, 1, 13, 80, 0x5F, '.');
     }
 };
@@ -472,7 +472,7 @@ TEST_P(PromptTest, OnlyEnterEndsThePrompt) {
     pc.show();
 
     EXPECT_TRUE(vm.ScriptDone());
-    EXPECT_EQ(G.WindowDepth, 0);
+    EXPECT_EQ(Windows.Depth, 0);
     const WaitView& w = waits[0];
     EXPECT_EQ(w.Text(16, pc.col + 2, pc.width - 4), pc.text);
     EXPECT_EQ(w.Attr(16, pc.col + 2), ColourOf(12 - 8, 15));
@@ -490,7 +490,7 @@ TEST_P(PromptTest, OnlyEnterEndsThePrompt) {
         EXPECT_EQ(FirstDifference(vm.Cells(0), before), "");
     } else {
         for (int r = 15; r <= 18; ++r) EXPECT_EQ(vm.TextAt(r, 1, 80), std::string(80, ' ')) << r;
-        EXPECT_EQ(vm.AttrAt(16, 40), G.BackdropColour);
+        EXPECT_EQ(vm.AttrAt(16, 40), Scheme.BackdropColour);
         EXPECT_EQ(vm.CharAt(19, 1), '.');
     }
 }
@@ -505,8 +505,8 @@ INSTANTIATE_TEST_SUITE_P(Prompts, PromptTest,
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(HumanTurnTest, NextPlayerPromptCentresOnTheNameLength) {
-    G.CurPlayer = 1;
-    G.Seats[1].Name = "Maximilian";  // w = 35
+    Table.CurPlayer = 1;
+    Table.Seats[1].Name = "Maximilian";  // w = 35
     Keys({Key::Enter});
     NextPlayerPrompt();
     EXPECT_EQ(waits[0].Text(16, 25, 31), "Press ◄┘ for Maximilian's turn.");

@@ -25,20 +25,20 @@ class LegendLayoutTest : public GameTest, public ::testing::WithParamInterface<L
 TEST_P(LegendLayoutTest, RowAndMapMatchTheLayout) {
     const LegendCase& c = GetParam();
     WriteAt(25, 1, 0x1E, std::string(80, '#'));  // whatever was there before
-    G.LegendMap.fill(99);
+    Inputs.LegendMap.fill(99);
     SetLegend(c.layout);
 
-    EXPECT_EQ(G.LegendNo, c.layout);
+    EXPECT_EQ(Inputs.LegendNo, c.layout);
     std::string utf8Row = std::string(static_cast<size_t>(c.start - 1), ' ') + c.text;
     std::string shown = vm.RowText(25);
     EXPECT_EQ(shown.substr(0, utf8Row.size()), utf8Row);
     // Everything after the last item is blank.
     EXPECT_EQ(shown.find_first_not_of(' ', utf8Row.size()), std::string::npos) << shown;
 
-    for (auto [col, code] : c.map) EXPECT_EQ(G.LegendMap[static_cast<size_t>(col)], code) << "column " << col;
-    EXPECT_EQ(G.LegendMap[static_cast<size_t>(c.start - 1)], 0);
-    EXPECT_EQ(vm.AttrAt(25, 1), G.BackdropColour);
-    EXPECT_EQ(vm.AttrAt(25, c.start), G.LegendKeyColour);
+    for (auto [col, code] : c.map) EXPECT_EQ(Inputs.LegendMap[static_cast<size_t>(col)], code) << "column " << col;
+    EXPECT_EQ(Inputs.LegendMap[static_cast<size_t>(c.start - 1)], 0);
+    EXPECT_EQ(vm.AttrAt(25, 1), Scheme.BackdropColour);
+    EXPECT_EQ(vm.AttrAt(25, c.start), Scheme.LegendKeyColour);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -63,20 +63,20 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(GameTest, KeyGlyphsAndLabelsHaveTheirColours) {
     SetLegend(1);
-    EXPECT_EQ(vm.AttrAt(25, 15), G.LegendKeyColour);  // ◄
-    EXPECT_EQ(vm.AttrAt(25, 16), G.LegendKeyColour);  // ┘
-    EXPECT_EQ(vm.AttrAt(25, 17), G.LegendTextColour);  // -Roll
-    EXPECT_EQ(vm.AttrAt(25, 22), G.BackdropColour);   // the blank between items
-    EXPECT_EQ(vm.AttrAt(25, 59), G.LegendKeyColour);  // Esc
-    EXPECT_EQ(vm.AttrAt(25, 62), G.LegendTextColour);  // -Exit
+    EXPECT_EQ(vm.AttrAt(25, 15), Scheme.LegendKeyColour);  // ◄
+    EXPECT_EQ(vm.AttrAt(25, 16), Scheme.LegendKeyColour);  // ┘
+    EXPECT_EQ(vm.AttrAt(25, 17), Scheme.LegendTextColour);  // -Roll
+    EXPECT_EQ(vm.AttrAt(25, 22), Scheme.BackdropColour);   // the blank between items
+    EXPECT_EQ(vm.AttrAt(25, 59), Scheme.LegendKeyColour);  // Esc
+    EXPECT_EQ(vm.AttrAt(25, 62), Scheme.LegendTextColour);  // -Exit
 }
 
 TEST_F(GameTest, ClearLegendBlanksTheRow) {
     SetLegend(2);
     ClearLegend();
-    EXPECT_EQ(G.LegendNo, 999);
+    EXPECT_EQ(Inputs.LegendNo, 999);
     EXPECT_EQ(vm.RowText(25), std::string(80, ' '));
-    for (int c = 1; c <= 80; ++c) EXPECT_EQ(G.LegendMap[static_cast<size_t>(c)], 0);
+    for (int c = 1; c <= 80; ++c) EXPECT_EQ(Inputs.LegendMap[static_cast<size_t>(c)], 0);
 }
 
 TEST_F(GameTest, SetLegendRedrawsTheSameLayoutButWaitKeyDoesNot) {
@@ -92,7 +92,7 @@ TEST_F(GameTest, SetLegendRedrawsTheSameLayoutButWaitKeyDoesNot) {
 
     vm.Key('a');
     WaitKey(0, 90, false, KeyList({Key::Enter}));
-    EXPECT_EQ(G.LegendNo, 90);
+    EXPECT_EQ(Inputs.LegendNo, 90);
     EXPECT_EQ(vm.TextAt(25, 34, 6), "Esc-OK");
 }
 
@@ -106,8 +106,8 @@ TEST_F(GameTest, MouseInHoldsExactlyInsideTheRectangle) {
     // The rectangle: rows 5..7, columns 10..13.
     for (Case c : {Case{5, 10, true}, Case{7, 13, true}, Case{6, 11, true}, Case{4, 10, false},
                    Case{8, 10, false}, Case{5, 9, false}, Case{5, 14, false}}) {
-        G.MouseRow = c.row;
-        G.MouseCol = c.col;
+        Inputs.MouseRow = c.row;
+        Inputs.MouseCol = c.col;
         EXPECT_EQ(MouseIn(5, 10, 3, 4), c.inside) << c.row << "," << c.col;
     }
 }
@@ -129,7 +129,7 @@ TEST_F(GameTest, CharacterAndExtendedKeysGiveTheirCodes) {
         else
             vm.Key(c.code);
         ReadInput(false, AnyKeys);
-        EXPECT_EQ(G.LastKey, c.key) << int(c.code);
+        EXPECT_EQ(Inputs.LastKey, c.key) << int(c.code);
     }
 }
 
@@ -137,10 +137,10 @@ TEST_F(GameTest, LeftClickOnALegendItemGivesItsKey) {
     SetLegend(1);
     vm.Click(25, 60);  // "Esc-Exit"
     ReadInput(false, AnyKeys);
-    EXPECT_EQ(G.LastKey, Key::Esc);
-    EXPECT_EQ(G.MouseButtons, 1);
-    EXPECT_EQ(G.MouseRow, 25);
-    EXPECT_EQ(G.MouseCol, 60);
+    EXPECT_EQ(Inputs.LastKey, Key::Esc);
+    EXPECT_EQ(Inputs.MouseButtons, 1);
+    EXPECT_EQ(Inputs.MouseRow, 25);
+    EXPECT_EQ(Inputs.MouseCol, 60);
 }
 
 struct NoKeyClick {
@@ -153,8 +153,8 @@ TEST_P(ClickWithoutKeyTest, EndsTheWaitWithNoKey) {
     SetLegend(GetParam().layout);
     vm.Click(25, GetParam().col);
     ReadInput(false, AnyKeys);
-    EXPECT_EQ(G.LastKey, 0);
-    EXPECT_EQ(G.MouseButtons, 1);
+    EXPECT_EQ(Inputs.LastKey, 0);
+    EXPECT_EQ(Inputs.MouseButtons, 1);
 }
 
 // Blank columns, the separators, and items that are only labels.
@@ -168,13 +168,13 @@ TEST_F(GameTest, RightAndMiddleButtonsEndTheWaitWithoutAKey) {
     for (int buttons : {2, 4, 3}) {
         vm.Click(25, 60, buttons);  // on "Esc-Exit", but not the left button alone
         ReadInput(false, AnyKeys);
-        EXPECT_EQ(G.LastKey, 0);
-        EXPECT_EQ(G.MouseButtons, buttons);
+        EXPECT_EQ(Inputs.LastKey, 0);
+        EXPECT_EQ(Inputs.MouseButtons, buttons);
     }
     vm.Click(10, 10, 2);
     ReadInput(false, AnyKeys);
-    EXPECT_EQ(G.MouseButtons, 2);
-    EXPECT_EQ(G.MouseRow, 10);
+    EXPECT_EQ(Inputs.MouseButtons, 2);
+    EXPECT_EQ(Inputs.MouseRow, 10);
 }
 
 TEST_F(GameTest, AHeldButtonIsWaitedOutBeforeTheNextWait) {
@@ -182,11 +182,11 @@ TEST_F(GameTest, AHeldButtonIsWaitedOutBeforeTheNextWait) {
     vm.Release();
     vm.Key('k');
     ReadInput(false, AnyKeys);
-    EXPECT_EQ(G.MouseButtons, 1);
+    EXPECT_EQ(Inputs.MouseButtons, 1);
 
     ReadInput(false, AnyKeys);  // the same press must not end this wait
-    EXPECT_EQ(G.LastKey, 'k');
-    EXPECT_EQ(G.MouseButtons, 0);
+    EXPECT_EQ(Inputs.LastKey, 'k');
+    EXPECT_EQ(Inputs.MouseButtons, 0);
     EXPECT_TRUE(vm.ScriptDone());
 }
 
@@ -195,13 +195,13 @@ TEST_F(GameTest, AKeyTypedWhileAButtonIsDownWins) {
     vm.Idle();  // the button goes down before the wait starts
     vm.TypeAhead('q');
     ReadInput(false, AnyKeys);
-    EXPECT_EQ(G.LastKey, 'q');
+    EXPECT_EQ(Inputs.LastKey, 'q');
 }
 
 TEST_F(GameTest, EmptyKeysLookOnceAndReturn) {
     ReadInput(false, "");
-    EXPECT_EQ(G.LastKey, 0);
-    EXPECT_EQ(G.MouseButtons, 0);
+    EXPECT_EQ(Inputs.LastKey, 0);
+    EXPECT_EQ(Inputs.MouseButtons, 0);
     EXPECT_EQ(vm.idleCount, 0);
 }
 
@@ -209,20 +209,20 @@ TEST_F(GameTest, AWaitWithKeysIdlesUntilSomethingComes) {
     EXPECT_THROW(ReadInput(false, AnyKeys), ScriptExhausted);
     vm.Key('z', 500);
     ReadInput(false, AnyKeys);
-    EXPECT_EQ(G.LastKey, 'z');
+    EXPECT_EQ(Inputs.LastKey, 'z');
     EXPECT_EQ(vm.NowMs(), 500);
 }
 
 TEST_F(GameTest, WithoutAMouseTheMouseStateIsLeftAlone) {
-    G.MousePresent = false;
-    G.MouseRow = 3;
-    G.MouseCol = 4;
+    Inputs.MousePresent = false;
+    Inputs.MouseRow = 3;
+    Inputs.MouseCol = 4;
     vm.Press(20, 20);
     vm.Idle();
     ReadInput(false, "");
-    EXPECT_EQ(G.MouseButtons, 0);
-    EXPECT_EQ(G.MouseRow, 3);
-    EXPECT_EQ(G.MouseCol, 4);
+    EXPECT_EQ(Inputs.MouseButtons, 0);
+    EXPECT_EQ(Inputs.MouseRow, 3);
+    EXPECT_EQ(Inputs.MouseCol, 4);
 }
 
 TEST_F(GameTest, TheTextCursorFollowsShowCursor) {
@@ -240,28 +240,28 @@ class DemoWaitTest : public GameTest {
 protected:
     void SetUp() override {
         GameTest::SetUp();
-        G.Options.DemoMode = true;
+        Options.DemoMode = true;
     }
 };
 
 TEST_F(DemoWaitTest, AnswersEnterAfterOneSecond) {
     WaitKey(7, 1, false, AnyKeys);
-    EXPECT_EQ(G.LastKey, Key::Enter);
+    EXPECT_EQ(Inputs.LastKey, Key::Enter);
     EXPECT_EQ(vm.NowMs(), 1000);
-    EXPECT_EQ(G.LegendNo, 1);
+    EXPECT_EQ(Inputs.LegendNo, 1);
 }
 
 TEST_F(DemoWaitTest, AnswersAtOnceInFastMode) {
-    G.Options.FastMode = true;
+    Options.FastMode = true;
     WaitKey(7, 1, false, AnyKeys);
-    EXPECT_EQ(G.LastKey, Key::Enter);
+    EXPECT_EQ(Inputs.LastKey, Key::Enter);
     EXPECT_EQ(vm.NowMs(), 0);
 }
 
 TEST_F(DemoWaitTest, AKeyPressedMeanwhileIsReturnedInstead) {
     vm.TypeAhead(Key::Esc);
     WaitKey(7, 1, false, AnyKeys);
-    EXPECT_EQ(G.LastKey, Key::Esc);
+    EXPECT_EQ(Inputs.LastKey, Key::Esc);
     EXPECT_EQ(vm.NowMs(), 0);
 }
 
@@ -279,12 +279,12 @@ TEST_F(DemoWaitTest, ThePauseEndsOnAKeyTypedDuringIt) {
         {"a key 500 ms in", false, [](VirtualPlatform& v, int64_t t) { v.Key('N', t + 500); }, 'N', 500},
         {"an extended key 300 ms in", false, [](VirtualPlatform& v, int64_t t) { v.Extended(59, t + 300); }, Key::F1, 300},
         {"a key after the pause", false, [](VirtualPlatform& v, int64_t t) { v.Key('N', t + 1500); }, Key::Enter, 1000},
-        {"a key left by an earlier wait", false, [](VirtualPlatform&, int64_t) { G.LastKey = 'T'; }, Key::Enter, 1000},
+        {"a key left by an earlier wait", false, [](VirtualPlatform&, int64_t) { Inputs.LastKey = 'T'; }, Key::Enter, 1000},
         {"a click left by an earlier wait", false,
          [](VirtualPlatform&, int64_t) {
-             G.MouseButtons = 1;
-             G.MouseRow = 16;
-             G.MouseCol = 40;
+             Inputs.MouseButtons = 1;
+             Inputs.MouseRow = 16;
+             Inputs.MouseCol = 40;
          },
          Key::Enter, 1000},
         {"fast mode, a key typed ahead", true, [](VirtualPlatform& v, int64_t) { v.TypeAhead('y'); }, 'y', 0},
@@ -292,7 +292,7 @@ TEST_F(DemoWaitTest, ThePauseEndsOnAKeyTypedDuringIt) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         vm.DropScript();
-        G.Options.FastMode = c.fast;
+        Options.FastMode = c.fast;
         const int64_t start = vm.NowMs();
         c.script(vm, start);
         Input in = WaitKey(0, 1, false, AnyKeys);
@@ -308,7 +308,7 @@ TEST_F(DemoWaitTest, HelpWaitsForARealKeyThenThePromptAnswersItself) {
     vm.TypeAhead(Key::F1);
     vm.Key(Key::Enter);  // closes the help window
     WaitKey(7, 1, false, AnyKeys);
-    EXPECT_EQ(G.LastKey, Key::Enter);
+    EXPECT_EQ(Inputs.LastKey, Key::Enter);
     EXPECT_TRUE(vm.ScriptDone());
     EXPECT_EQ(vm.NowMs(), 1000);
 }
@@ -318,7 +318,7 @@ TEST_F(GameTest, F1OpensHelpAndThePromptKeepsWaitingWithItsLegend) {
     std::string legendDuringHelp;
     std::string titleRow;
     vm.OnTick = [&] {
-        if (legendDuringHelp.empty() && G.WindowDepth == 1) {
+        if (legendDuringHelp.empty() && Windows.Depth == 1) {
             legendDuringHelp = vm.RowText(25);
             titleRow = vm.RowText(6);
         }
@@ -329,11 +329,11 @@ TEST_F(GameTest, F1OpensHelpAndThePromptKeepsWaitingWithItsLegend) {
     vm.Key('S');
     WaitKey(7, 1, false, AnyKeys);
 
-    EXPECT_EQ(G.LastKey, 'S');
+    EXPECT_EQ(Inputs.LastKey, 'S');
     EXPECT_NE(titleRow.find("Help (Roll Prompt)"), std::string::npos) << titleRow;
     EXPECT_NE(legendDuringHelp.find("◄┘-Done with help"), std::string::npos);
     EXPECT_EQ(vm.ScreenText(), before);
-    EXPECT_EQ(G.LegendNo, 1);
+    EXPECT_EQ(Inputs.LegendNo, 1);
 }
 
 TEST_F(GameTest, AClickThatClosesHelpDoesNotEndThePrompt) {
@@ -342,23 +342,23 @@ TEST_F(GameTest, AClickThatClosesHelpDoesNotEndThePrompt) {
     vm.Click(10, 30);  // inside the help frame
     vm.Key(Key::Enter);
     WaitKey(2, 3, false, AnyKeys);
-    EXPECT_EQ(G.LastKey, Key::Enter);
-    EXPECT_EQ(G.LegendNo, 3);
+    EXPECT_EQ(Inputs.LastKey, Key::Enter);
+    EXPECT_EQ(Inputs.LegendNo, 3);
     EXPECT_TRUE(vm.ScriptDone());
 }
 
 TEST_F(GameTest, F1WithoutAHelpTopicGoesToTheCaller) {
     vm.GameKey(Key::F1);
     WaitKey(0, 80, false, AnyKeys);
-    EXPECT_EQ(G.LastKey, Key::F1);
-    EXPECT_EQ(G.WindowDepth, 0);
+    EXPECT_EQ(Inputs.LastKey, Key::F1);
+    EXPECT_EQ(Windows.Depth, 0);
 }
 
 TEST_F(GameTest, AClickAnywhereEndsTheWaitForTheCallerToPlace) {
     vm.Click(12, 40);
     WaitKey(0, 3, false, AnyKeys);
-    EXPECT_EQ(G.LastKey, 0);
-    EXPECT_EQ(G.MouseButtons, 1);
+    EXPECT_EQ(Inputs.LastKey, 0);
+    EXPECT_EQ(Inputs.MouseButtons, 1);
     EXPECT_TRUE(MouseIn(12, 40, 1, 1));
 }
 
@@ -366,14 +366,14 @@ TEST_F(GameTest, WaitWithoutKeysGoesOnLookingButIdles) {
     EXPECT_THROW(WaitKey(1, 4, true, ""), ScriptExhausted);  // waits, does not spin
     vm.Key('x');
     WaitKey(1, 4, true, "");
-    EXPECT_EQ(G.LastKey, 'x');
+    EXPECT_EQ(Inputs.LastKey, 'x');
 }
 
 TEST_F(GameTest, AComputerSeatNeverBlocksAWaitWithoutKeys) {
-    G.Seats[1].IsComputer = true;
+    Table.Seats[1].IsComputer = true;
     WaitKey(0, 80, false, "");
-    EXPECT_EQ(G.LastKey, 0);
-    EXPECT_EQ(G.MouseButtons, 0);
+    EXPECT_EQ(Inputs.LastKey, 0);
+    EXPECT_EQ(Inputs.MouseButtons, 0);
     EXPECT_EQ(vm.idleCount, 0);
 }
 

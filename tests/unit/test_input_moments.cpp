@@ -24,16 +24,16 @@ class InputMomentTest : public GameTest {
 protected:
     void SetUp() override {
         GameTest::SetUp();
-        G.Options.TopTenOn = false;
-        G.PlayerCount = 2;
-        G.CurPlayer = 1;
-        G.Seats[1] = {"Ann", false, 10, 0};
-        G.Seats[2] = {"PC", true, 11, 0};
-        G.Title = "Tumblewicket";
-        G.CursorKeys = KeyList({Key::Up, Key::Down, Key::Left, Key::Right, Key::Home, Key::End});
-        G.DiceFaces = PipFaces;
-        G.MouseCursorOn = true;
-        DrawDoorRow(G.BoardTop, G.BoardLeft);
+        Options.TopTenOn = false;
+        Table.PlayerCount = 2;
+        Table.CurPlayer = 1;
+        Table.Seats[1] = {"Ann", false, 10, 0};
+        Table.Seats[2] = {"PC", true, 11, 0};
+        Texts.Title = "Tumblewicket";
+        Inputs.CursorKeys = KeyList({Key::Up, Key::Down, Key::Left, Key::Right, Key::Home, Key::End});
+        Board.DiceFaces = PipFaces;
+        Inputs.MouseCursorOn = true;
+        DrawDoorRow(Layout.BoardTop, Layout.BoardLeft);
         for (Question& q : questions) q = Question{q.text};
         vm.OnTick = [this] {
             const std::string screen = vm.ScreenText();
@@ -48,14 +48,14 @@ protected:
 
     // The random numbers of one silent roll of a + b.
     void Roll(int a, int b) {
-        if (!G.Options.FastMode)
+        if (!Options.FastMode)
             for (int i = 0; i < 32; ++i) vm.ScriptRandom({0});  // the tumbling faces
         vm.ScriptRandom({a - 1, b - 1});
     }
     void ShutBeforehand(std::initializer_list<int> doors) {
         for (int d : doors) {
-            PullDoor(G.BoardTop, G.BoardLeft, d);
-            LockDoor(G.BoardTop, G.BoardLeft, d);
+            PullDoor(Layout.BoardTop, Layout.BoardLeft, d);
+            LockDoor(Layout.BoardTop, Layout.BoardLeft, d);
         }
     }
     // How often a text came up on the screen.
@@ -75,14 +75,14 @@ protected:
 };
 
 TEST_F(InputMomentTest, AClickDuringTheComputersTurnDoesNotAnswerTheNextPrompt) {
-    G.Options.FastMode = false;
-    G.CurPlayer = 2;
+    Options.FastMode = false;
+    Table.CurPlayer = 2;
     ShutBeforehand({1, 2, 3, 4, 5, 6, 7, 8});
     Roll(1, 1);  // unusable: the PC's turn ends
     vm.Press(BoxRow, BoxCol, 1, 300);  // held on into Ann's prompt
-    ComputerTurn(G.BoardTop, G.BoardLeft);
+    ComputerTurn(Layout.BoardTop, Layout.BoardLeft);
 
-    G.CurPlayer = 1;
+    Table.CurPlayer = 1;
     vm.Release();
     vm.Press(BoxRow, BoxCol);  // Ann's own click
     NextPlayerPrompt();
@@ -128,13 +128,13 @@ TEST_F(InputMomentTest, APressMadeWhileNothingWaitsIsDropped) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         SetUp();
-        G.Options.FastMode = false;
+        Options.FastMode = false;
         Roll(3, 4);
         c.script(vm);
         vm.GameKey(Key::Enter);  // in door selection with nothing pulled: "End your turn?"
         vm.Key('y');
         try {
-            HumanTurn(G.BoardTop, G.BoardLeft);
+            HumanTurn(Layout.BoardTop, Layout.BoardLeft);
         } catch (const std::exception& e) {
             ADD_FAILURE() << e.what();
         }
@@ -146,10 +146,10 @@ TEST_F(InputMomentTest, APressMadeWhileNothingWaitsIsDropped) {
 }
 
 TEST_F(InputMomentTest, ADemonstrationsQuestionTakesTheKeyTypedWhileItShows) {
-    G.Options.DemoMode = true;
+    Options.DemoMode = true;
     vm.Key('N', 500);
     bool answer = true;
-    AskYesNo(G.BoardTop + 3, 27, "Play again?", true, answer);
+    AskYesNo(Layout.BoardTop + 3, 27, "Play again?", true, answer);
     EXPECT_FALSE(answer);
     EXPECT_EQ(vm.NowMs(), 500 + 100);  // the typed answer is shown for 100 ms
 }
@@ -173,18 +173,18 @@ TEST_F(InputMomentTest, TheKeysStopOrQuitADemonstration) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         SetUp();
-        G.Options.FastMode = c.fast;
-        G.Options.RollPrompt = false;
-        G.CurPlayer = 2;
+        Options.FastMode = c.fast;
+        Options.RollPrompt = false;
+        Table.CurPlayer = 2;
         ShutBeforehand({1, 2, 4, 5, 6, 8, 9});
         Roll(3, 4);
         Roll(1, 1);
         if (c.fromPersonsTurn) {
-            G.CurPlayer = 1;
+            Table.CurPlayer = 1;
             vm.Key('D');
             vm.Key('y');
         } else {
-            G.Options.DemoMode = true;
+            Options.DemoMode = true;
         }
         // The command while the computer plays, its answer 500 ms after the
         // question it opened has come up. At fast speed the clock stands while
@@ -202,7 +202,7 @@ TEST_F(InputMomentTest, TheKeysStopOrQuitADemonstration) {
         if (!c.fromPersonsTurn) typeCommand();
         vm.OnTick = [&, old = vm.OnTick] {
             old();
-            if (before < 0 && G.Options.DemoMode) typeCommand();
+            if (before < 0 && Options.DemoMode) typeCommand();
             if (before >= 0 && !answered && Shown(question) > before) {
                 vm.Key(c.answer, vm.NowMs() + 500);
                 answered = true;
@@ -211,11 +211,11 @@ TEST_F(InputMomentTest, TheKeysStopOrQuitADemonstration) {
         bool quit = false;
         try {
             if (c.fromPersonsTurn)
-                HumanTurn(G.BoardTop, G.BoardLeft);
+                HumanTurn(Layout.BoardTop, Layout.BoardLeft);
             else
-                ComputerTurn(G.BoardTop, G.BoardLeft);
-        } catch (const ProgramExit& e) {
-            quit = e.code == 0;
+                ComputerTurn(Layout.BoardTop, Layout.BoardLeft);
+        } catch (const LeaveProgram&) {
+            quit = true;
         } catch (const std::exception& e) {
             ADD_FAILURE() << e.what();
         }
@@ -223,7 +223,7 @@ TEST_F(InputMomentTest, TheKeysStopOrQuitADemonstration) {
         if (c.command == Key::Esc)
             EXPECT_TRUE(quit);
         else
-            EXPECT_FALSE(G.Options.DemoMode);
+            EXPECT_FALSE(Options.DemoMode);
         EXPECT_TRUE(vm.ScriptDone());
         vm.DropScript();
     }

@@ -31,7 +31,7 @@ class EditLineTest : public GameTest, public ::testing::WithParamInterface<EditC
 
 TEST_P(EditLineTest, KeysEditTheText) {
     const EditCase& c = GetParam();
-    G.Options.SoundOn = true;
+    Options.SoundOn = true;
     for (uint8_t k : c.keys) vm.GameKey(k);
     std::string text = "left over";
     EditLine(EditRow, EditCol, c.width, 0x2F, c.mode, c.trims, c.trims, c.initial, text, 0, 4);
@@ -39,7 +39,7 @@ TEST_P(EditLineTest, KeysEditTheText) {
     EXPECT_EQ(text, c.text);
     EXPECT_EQ(vm.CursorCol() - EditCol + 1, c.pos);
     EXPECT_EQ(vm.CursorRow(), EditRow);
-    EXPECT_EQ(G.LastKey, c.keys.back());
+    EXPECT_EQ(Inputs.LastKey, c.keys.back());
     EXPECT_EQ(static_cast<int>(vm.tones.size()), c.beeps);
     for (const ToneRecord& t : vm.tones) {
         EXPECT_EQ(t.hz, 220);
@@ -123,8 +123,8 @@ TEST_F(GameTest, AMouseClickEndsTheEditWithKeyZero) {
     std::string text;
     EditLine(EditRow, EditCol, 10, 0x2F, 'X', true, true, "", text, 1, 4);
     EXPECT_EQ(text, "Al");
-    EXPECT_EQ(G.LastKey, 0);
-    EXPECT_EQ(G.MouseButtons, 1);
+    EXPECT_EQ(Inputs.LastKey, 0);
+    EXPECT_EQ(Inputs.MouseButtons, 1);
 }
 
 // Typed accented letters of code page 437 are characters of the text; an
@@ -167,13 +167,13 @@ TEST_F(GameTest, AClickOnDoneWithNameEndsTheEdit) {
     std::string text;
     EditLine(EditRow, EditCol, 10, 0x2F, 'X', true, true, "", text, 1, 4);
     EXPECT_EQ(text, "Al");
-    EXPECT_EQ(G.LastKey, 0);
-    EXPECT_EQ(G.LegendNo, 4);
+    EXPECT_EQ(Inputs.LastKey, 0);
+    EXPECT_EQ(Inputs.LegendNo, 4);
 }
 
 TEST_F(GameTest, F1ShowsHelpAndTheEditGoesOn) {
     std::string title;
-    vm.OnTick = [&] { if (G.WindowDepth == 1 && title.empty()) title = vm.TextAt(6, 22, 20); };
+    vm.OnTick = [&] { if (Windows.Depth == 1 && title.empty()) title = vm.TextAt(6, 22, 20); };
     vm.Key('a');
     vm.GameKey(Key::F1);
     vm.Key(Enter);  // closes help
@@ -183,7 +183,7 @@ TEST_F(GameTest, F1ShowsHelpAndTheEditGoesOn) {
     EditLine(EditRow, EditCol, 10, 0x2F, 'X', true, true, "", text, 1, 4);
     EXPECT_EQ(text, "ab");
     EXPECT_EQ(title, " Help (Name Prompts)");
-    EXPECT_EQ(G.LegendNo, 4);
+    EXPECT_EQ(Inputs.LegendNo, 4);
     EXPECT_EQ(vm.TextAt(25, 28, 17), "◄┘-Done with name");
 }
 
@@ -223,7 +223,7 @@ TEST(TrimBlanksTest, RemovesBlanksAndNulsAtTheAskedEnds) {
 }
 
 TEST_F(GameTest, StepMovesWithinTheBoundsWrapsOrBeeps) {
-    G.Options.SoundOn = true;
+    Options.SoundOn = true;
     struct Case {
         int from, step, low, high;
         bool wrap;
@@ -244,8 +244,8 @@ TEST_F(GameTest, StepMovesWithinTheBoundsWrapsOrBeeps) {
 // In demonstration mode a wait hands back LastKey when it isn't 0: a typed
 // key must be taken once, then the automatic Enter ends the edit.
 TEST_F(GameTest, ADemonstrationEditTakesATypedKeyOnce) {
-    G.Options.DemoMode = true;
-    G.Options.FastMode = true;
+    Options.DemoMode = true;
+    Options.FastMode = true;
     vm.TypeAhead('x');
     auto edited = std::async(std::launch::async, [] {
         std::string text;
@@ -257,7 +257,7 @@ TEST_F(GameTest, ADemonstrationEditTakesATypedKeyOnce) {
         std::_Exit(1);  // the editor's thread cannot be stopped
     }
     EXPECT_EQ(edited.get(), "xnn");
-    EXPECT_EQ(G.LastKey, Key::Enter);
+    EXPECT_EQ(Inputs.LastKey, Key::Enter);
 }
 
 }  // namespace

@@ -71,67 +71,67 @@ protected:
 // ---- Session and game set-up ------------------------------------------------------
 
 TEST_F(MainLoopTest, InitSessionStartsEveryPassAfresh) {
-    G.GameNo = 5;
-    G.WindowDepth = 3;
-    G.LegendNo = 60;
-    G.MouseCursorOn = true;
-    G.TopTenChanged = true;
+    Scores.GameNo = 5;
+    Windows.Depth = 3;
+    Inputs.LegendNo = 60;
+    Inputs.MouseCursorOn = true;
+    Scores.TopTenChanged = true;
     G.PlayAgain = G.SamePlayers = true;
-    G.DoorUp[4] = false;
-    G.DoorLocked[4] = true;
-    G.Dice = {0, 3, 6};
-    G.TopTen[7] = TopTenEntry{50, "Old", "01-01-1990"};
-    G.MouseButtons = 1;
-    G.Options.SoundOn = true;
+    Board.DoorUp[4] = false;
+    Board.DoorLocked[4] = true;
+    Board.Dice = {0, 3, 6};
+    Scores.TopTen[7] = TopTenEntry{50, "Old", "01-01-1990"};
+    Inputs.MouseButtons = 1;
+    Options.SoundOn = true;
     vm.Press(10, 40);
     vm.Idle();
 
     InitSession();
 
-    EXPECT_EQ(G.GameNo, 0);
-    EXPECT_EQ(G.WindowDepth, 0);
-    EXPECT_EQ(G.LegendNo, 999);
-    EXPECT_FALSE(G.MouseCursorOn);
-    EXPECT_TRUE(G.MousePresent);
-    EXPECT_FALSE(G.TopTenChanged);
+    EXPECT_EQ(Scores.GameNo, 0);
+    EXPECT_EQ(Windows.Depth, 0);
+    EXPECT_EQ(Inputs.LegendNo, 999);
+    EXPECT_FALSE(Inputs.MouseCursorOn);
+    EXPECT_TRUE(Inputs.MousePresent);
+    EXPECT_FALSE(Scores.TopTenChanged);
     EXPECT_FALSE(G.PlayAgain || G.SamePlayers);
-    for (int d = 1; d <= 9; ++d) EXPECT_TRUE(G.DoorUp[static_cast<size_t>(d)] && !G.DoorLocked[static_cast<size_t>(d)]);
-    EXPECT_EQ(G.Dice[1] + G.Dice[2], 0);
-    for (int i = 1; i <= 10; ++i) EXPECT_EQ(G.TopTen[static_cast<size_t>(i)].Score, 0);
-    EXPECT_EQ(G.TopTen[7].Name, "");
-    EXPECT_EQ(G.MouseButtons, 0);
-    EXPECT_EQ(G.CursorKeys, KeyList({Key::Up, Key::Down, Key::Left, Key::Right, Key::Home, Key::End}));
-    EXPECT_EQ((std::vector<int>{G.BoardTop, G.BoardLeft, G.DoorDrop, G.MessageRow, G.ScoreboardCol}),
+    for (int d = 1; d <= 9; ++d) EXPECT_TRUE(Board.DoorUp[static_cast<size_t>(d)] && !Board.DoorLocked[static_cast<size_t>(d)]);
+    EXPECT_EQ(Board.Dice[1] + Board.Dice[2], 0);
+    for (int i = 1; i <= 10; ++i) EXPECT_EQ(Scores.TopTen[static_cast<size_t>(i)].Score, 0);
+    EXPECT_EQ(Scores.TopTen[7].Name, "");
+    EXPECT_EQ(Inputs.MouseButtons, 0);
+    EXPECT_EQ(Inputs.CursorKeys, KeyList({Key::Up, Key::Down, Key::Left, Key::Right, Key::Home, Key::End}));
+    EXPECT_EQ((std::vector<int>{Layout.BoardTop, Layout.BoardLeft, Layout.DoorDrop, Layout.MessageRow, Layout.ScoreboardCol}),
               (std::vector<int>{1, 7, 6, 15, 7}));
     EXPECT_EQ(vm.CursorShape(), CursorHidden);
     int buttons = 0, col = 0, row = 0;
     MouseStatus(buttons, col, row);
     EXPECT_EQ(col, 1);
     EXPECT_EQ(row, 1);
-    EXPECT_TRUE(G.Options.SoundOn);  // options are not the session's
+    EXPECT_TRUE(Options.SoundOn);  // options are not the session's
 }
 
 TEST_F(MainLoopTest, SessionTextsKeepTheirLimits) {
     InitSession();
-    EXPECT_EQ(G.Title, "Tumblewicket");
-    EXPECT_EQ(G.VersionText, "v1.1");
-    EXPECT_EQ(G.ScoreFileBase, "QUORAX");
-    EXPECT_LE(G.CreditLine.size(), 33u);
-    EXPECT_FALSE(G.CreditLine.empty());
+    EXPECT_EQ(Texts.Title, "Tumblewicket");
+    EXPECT_EQ(Texts.VersionText, "v1.1");
+    EXPECT_EQ(Texts.ScoreFileBase, "QUORAX");
+    EXPECT_LE(Texts.CreditLine.size(), 33u);
+    EXPECT_FALSE(Texts.CreditLine.empty());
     for (int k = 1; k <= 6; ++k) {
-        const std::string& name = G.DemoNames[static_cast<size_t>(k)];
+        const std::string& name = Texts.DemoNames[static_cast<size_t>(k)];
         EXPECT_TRUE(!name.empty() && name.size() <= 10) << name;
-        for (int j = 1; j < k; ++j) EXPECT_NE(name, G.DemoNames[static_cast<size_t>(j)]);
+        for (int j = 1; j < k; ++j) EXPECT_NE(name, Texts.DemoNames[static_cast<size_t>(j)]);
     }
 }
 
 TEST_F(MainLoopTest, ResetGameClearsEverySeatsScore) {
-    G.PlayerCount = 2;
-    G.RoundNo = 5;
-    for (int p = 1; p <= 7; ++p) G.Seats[static_cast<size_t>(p)].Score = static_cast<int16_t>(10 * p);
+    Table.PlayerCount = 2;
+    Scores.RoundNo = 5;
+    for (int p = 1; p <= 7; ++p) Table.Seats[static_cast<size_t>(p)].Score = static_cast<int16_t>(10 * p);
     ResetGame();
-    EXPECT_EQ(G.RoundNo, 0);
-    for (int p = 1; p <= 7; ++p) EXPECT_EQ(G.Seats[static_cast<size_t>(p)].Score, 0) << "seat " << p;
+    EXPECT_EQ(Scores.RoundNo, 0);
+    for (int p = 1; p <= 7; ++p) EXPECT_EQ(Table.Seats[static_cast<size_t>(p)].Score, 0) << "seat " << p;
 }
 
 // ---- One round at a time, computer seats, scripted Enters ------------------------
@@ -141,24 +141,24 @@ protected:
     void SetUp() override {
         MainLoopTest::SetUp();
         InitSession();
-        G.Options.FastMode = true;
-        G.GameNo = 1;
+        Options.FastMode = true;
+        Scores.GameNo = 1;
         const char* names[] = {"", "Ann", "Bob", "Cy"};
         for (int p = 1; p <= 3; ++p) {
-            G.Seats[static_cast<size_t>(p)].Name = names[p];
-            G.Seats[static_cast<size_t>(p)].IsComputer = true;
+            Table.Seats[static_cast<size_t>(p)].Name = names[p];
+            Table.Seats[static_cast<size_t>(p)].IsComputer = true;
         }
-        DrawDoorRow(G.BoardTop, G.BoardLeft);
+        DrawDoorRow(Layout.BoardTop, Layout.BoardLeft);
         ResetGame();
         vm.OnTick = [this] {
             if (vm.idleCount == idlesSeen) return;
             idlesSeen = vm.idleCount;
             const std::string screen = vm.ScreenText();
-            const std::string seat = std::to_string(G.CurPlayer);
+            const std::string seat = std::to_string(Table.CurPlayer);
             if (screen.find("Top Ten Scores!") != std::string::npos)
                 waits.push_back("top ten " + seat);
             else if (screen.find("'s turn.") != std::string::npos)
-                waits.push_back("next " + G.Seats[static_cast<size_t>(G.CurPlayer)].Name);
+                waits.push_back("next " + Table.Seats[static_cast<size_t>(Table.CurPlayer)].Name);
             else
                 waits.push_back("other " + seat);
             endOfRound |= screen.find("End Of Round") != std::string::npos;
@@ -175,20 +175,20 @@ protected:
 };
 
 TEST_F(RoundTest, FiveRoundsInSeatOrderWithTopTenAfterEachFifthTurn) {
-    G.PlayerCount = 2;
+    Table.PlayerCount = 2;
     Enters(5 * 2 + 2);
-    for (int r = 1; r <= 5; ++r) PlayRound(G.BoardTop, G.BoardLeft);
+    for (int r = 1; r <= 5; ++r) PlayRound(Layout.BoardTop, Layout.BoardLeft);
     EXPECT_TRUE(vm.ScriptDone());
     std::vector<std::string> expected;
     for (int r = 1; r <= 4; ++r) expected.insert(expected.end(), {"next Ann", "next Bob"});
     expected.insert(expected.end(), {"next Ann", "top ten 1", "next Bob", "top ten 2"});
     EXPECT_EQ(waits, expected);
-    EXPECT_EQ(G.RoundNo, 5);
+    EXPECT_EQ(Scores.RoundNo, 5);
     EXPECT_FALSE(endOfRound);
     // Both final scores are on the list.
-    std::vector<int> listed = {G.TopTen[1].Score, G.TopTen[2].Score};
+    std::vector<int> listed = {Scores.TopTen[1].Score, Scores.TopTen[2].Score};
     std::sort(listed.begin(), listed.end());
-    std::vector<int> scores = {G.Seats[1].Score, G.Seats[2].Score};
+    std::vector<int> scores = {Table.Seats[1].Score, Table.Seats[2].Score};
     std::sort(scores.begin(), scores.end());
     EXPECT_EQ(listed, scores);
     EXPECT_GT(scores[0], 0);
@@ -204,26 +204,26 @@ TEST_F(RoundTest, NextPlayerPromptOnlyWithTwoOrMoreSeatsAndTheOptionOn) {
         SCOPED_TRACE(std::to_string(c.seats) + " seats, prompt " + (c.nextPrompt ? "on" : "off"));
         waits.clear();
         ResetGame();
-        G.PlayerCount = c.seats;
-        G.Options.NextPrompt = c.nextPrompt;
+        Table.PlayerCount = c.seats;
+        Options.NextPrompt = c.nextPrompt;
         Enters(c.prompts);
-        PlayRound(G.BoardTop, G.BoardLeft);
+        PlayRound(Layout.BoardTop, Layout.BoardLeft);
         EXPECT_TRUE(vm.ScriptDone());
         EXPECT_EQ(static_cast<int>(waits.size()), c.prompts);
-        for (int p = 1; p <= c.seats; ++p) EXPECT_GT(G.Seats[static_cast<size_t>(p)].Score, 0) << "seat " << p;
+        for (int p = 1; p <= c.seats; ++p) EXPECT_GT(Table.Seats[static_cast<size_t>(p)].Score, 0) << "seat " << p;
     }
 }
 
 TEST_F(RoundTest, DemonstrationRoundEndsWithTheRoundBoard) {
-    G.PlayerCount = 2;
-    G.Options.DemoMode = true;
-    G.Options.FastMode = false;
+    Table.PlayerCount = 2;
+    Options.DemoMode = true;
+    Options.FastMode = false;
     std::string title;
     vm.OnTick = [&] {
         for (int r = 12; r <= 25 && title.empty(); ++r)
             if (vm.RowText(r).find("End Of Round") != std::string::npos) title = vm.RowText(r);
     };
-    PlayRound(G.BoardTop, G.BoardLeft);
+    PlayRound(Layout.BoardTop, Layout.BoardLeft);
     EXPECT_NE(title.find("End Of Round  1"), std::string::npos) << title;
 }
 
@@ -238,8 +238,8 @@ protected:
 
     // Every change of game, round and seat once a game has begun.
     void Track() {
-        if (G.GameNo < 1 || G.RoundNo < 1) return;
-        auto now = std::make_tuple(G.GameNo, G.RoundNo, G.CurPlayer);
+        if (Scores.GameNo < 1 || Scores.RoundNo < 1) return;
+        auto now = std::make_tuple(Scores.GameNo, Scores.RoundNo, Table.CurPlayer);
         if (turns.empty() || turns.back() != now) turns.push_back(now);
     }
 
@@ -252,10 +252,10 @@ TEST_F(GameLoopTest, SamePlayersPlayFiveRoundsAgainFromNoughtWithoutNewNames) {
     RunUntil(
         [&] {
             Track();
-            if (G.GameNo == 1 && game1Names.empty()) game1Names = G.Seats[1].Name + "/" + G.Seats[2].Name;
-            if (G.GameNo >= 1 && NameBoxShown()) namesAskedAgain = true;
+            if (Scores.GameNo == 1 && game1Names.empty()) game1Names = Table.Seats[1].Name + "/" + Table.Seats[2].Name;
+            if (Scores.GameNo >= 1 && NameBoxShown()) namesAskedAgain = true;
         },
-        [&] { return G.GameNo == 2; });
+        [&] { return Scores.GameNo == 2; });
 
     std::vector<std::tuple<int, int, int>> expected;
     for (int r = 1; r <= 5; ++r)
@@ -263,11 +263,11 @@ TEST_F(GameLoopTest, SamePlayersPlayFiveRoundsAgainFromNoughtWithoutNewNames) {
     expected.emplace_back(2, 1, 1);
     EXPECT_EQ(turns, expected);
     EXPECT_FALSE(namesAskedAgain);
-    EXPECT_EQ(G.Seats[1].Name + "/" + G.Seats[2].Name, game1Names);
-    EXPECT_EQ(G.PlayerCount, 2);
-    EXPECT_EQ(G.Seats[1].Score, 0);
-    EXPECT_EQ(G.Seats[2].Score, 0);
-    EXPECT_EQ(G.StatsGames, 1);  // the group's statistics carry on
+    EXPECT_EQ(Table.Seats[1].Name + "/" + Table.Seats[2].Name, game1Names);
+    EXPECT_EQ(Table.PlayerCount, 2);
+    EXPECT_EQ(Table.Seats[1].Score, 0);
+    EXPECT_EQ(Table.Seats[2].Score, 0);
+    EXPECT_EQ(Scores.StatsGames, 1);  // the group's statistics carry on
 }
 
 TEST_F(GameLoopTest, NewPlayersEnterNamesWhileGameNumbersGoOn) {
@@ -276,19 +276,19 @@ TEST_F(GameLoopTest, NewPlayersEnterNamesWhileGameNumbersGoOn) {
     bool statsCleared = false;
     RunUntil(
         [&] {
-            if (G.GameNo == 1 && !typed && RowShows(5, "Play again?")) {
+            if (Scores.GameNo == 1 && !typed && RowShows(5, "Play again?")) {
                 vm.TypeAhead('n');  // read by "Same players?" after the automatic Enter here
                 typed = true;
             }
             if (typed && NameBoxShown()) namesAskedAgain = true;
-            if (typed && G.StatsGames == 0) statsCleared = true;
+            if (typed && Scores.StatsGames == 0) statsCleared = true;
         },
-        [&] { return G.GameNo == 2 && RowShows(20, "Game: 2 Round: 1"); });
+        [&] { return Scores.GameNo == 2 && RowShows(20, "Game: 2 Round: 1"); });
     EXPECT_TRUE(typed);
     EXPECT_TRUE(namesAskedAgain);
     EXPECT_TRUE(statsCleared);
-    EXPECT_EQ(G.PlayerCount, 2);
-    EXPECT_TRUE(G.Seats[1].IsComputer && G.Seats[2].IsComputer);
+    EXPECT_EQ(Table.PlayerCount, 2);
+    EXPECT_TRUE(Table.Seats[1].IsComputer && Table.Seats[2].IsComputer);
     EXPECT_NE(vm.RowText(24).find("Tumblewicket v1.1, "), std::string::npos);
 }
 
@@ -310,25 +310,25 @@ TEST_F(MainLoopTest, DemonstrationPassPlaysFiveGamesThenShowsTheScreensAgain) {
             if (title && !inTitle) {
                 ++passes;
                 if (passes == 2) {
-                    statsGamesAtSecondTitle = G.StatsGames;
-                    gameNoAtSecondTitle = G.GameNo;
-                    namesOfPass1 = G.Seats[1].Name + "/" + G.Seats[2].Name;
+                    statsGamesAtSecondTitle = Scores.StatsGames;
+                    gameNoAtSecondTitle = Scores.GameNo;
+                    namesOfPass1 = Table.Seats[1].Name + "/" + Table.Seats[2].Name;
                 }
             }
             inTitle = title;
         },
         // The opening slide of the second pass: names drawn, game 1 next.
-        [&] { return passes == 2 && G.MouseCursorOn; });
+        [&] { return passes == 2 && Inputs.MouseCursorOn; });
     const auto elapsed = std::chrono::steady_clock::now() - start;
 
     EXPECT_EQ(passes, 2);
     EXPECT_EQ(statsGamesAtSecondTitle, 5);
     EXPECT_EQ(gameNoAtSecondTitle, 0);
-    EXPECT_EQ(G.GameNo, 0);
+    EXPECT_EQ(Scores.GameNo, 0);
     EXPECT_FALSE(G.PlayAgain);
-    EXPECT_EQ(G.PlayerCount, 2);
-    EXPECT_TRUE(G.Seats[1].IsComputer && G.Seats[2].IsComputer);
-    EXPECT_NE(G.Seats[1].Name, G.Seats[2].Name);
+    EXPECT_EQ(Table.PlayerCount, 2);
+    EXPECT_TRUE(Table.Seats[1].IsComputer && Table.Seats[2].IsComputer);
+    EXPECT_NE(Table.Seats[1].Name, Table.Seats[2].Name);
     EXPECT_FALSE(namesOfPass1.empty());
     EXPECT_FALSE(fs::exists(folder / "QUORAX.SCR"));  // never written in demonstration mode
     EXPECT_LT(std::chrono::duration<double>(elapsed).count(), 1.0);
@@ -344,9 +344,9 @@ TEST_F(MainLoopTest, ScoreFileIsReadOnlyWithTheTopTenOption) {
         SCOPED_TRACE(topTenOn);
         vm.SetArguments(topTenOn ? std::vector<std::string>{"DF"} : std::vector<std::string>{"DFT"});
         // The opening slide: the list has been loaded or not by then.
-        RunUntil([] {}, [&] { return G.MouseCursorOn; });
-        EXPECT_EQ(G.TopTen[1].Score, topTenOn ? 123 : 0);
-        EXPECT_EQ(G.TopTen[1].Name, topTenOn ? "Old" : "");
+        RunUntil([] {}, [&] { return Inputs.MouseCursorOn; });
+        EXPECT_EQ(Scores.TopTen[1].Score, topTenOn ? 123 : 0);
+        EXPECT_EQ(Scores.TopTen[1].Name, topTenOn ? "Old" : "");
     }
 }
 

@@ -17,16 +17,16 @@ protected:
         GameTest::SetUp();
         InitSession();
         G.PlayAgain = true;  // a later game: no opening slide unless a test asks for it
-        DrawDoorRow(G.BoardTop, G.BoardLeft);
-        G.Stats[2].Total = 99;
-        G.Stats[5].Wins = 3;
-        G.StatsGames = 4;
+        DrawDoorRow(Layout.BoardTop, Layout.BoardLeft);
+        Scores.Stats[2].Total = 99;
+        Scores.Stats[5].Wins = 3;
+        Scores.StatsGames = 4;
         vm.OnTick = [this] {
             if (vm.idleCount != idlesSeen) {
                 idlesSeen = vm.idleCount;
                 waitScreens.push_back(vm.ScreenText());
-                countAtWait.push_back(G.PlayerCount);
-                seatAtWait.push_back(G.CurPlayer);
+                countAtWait.push_back(Table.PlayerCount);
+                seatAtWait.push_back(Table.CurPlayer);
             }
         };
     }
@@ -36,7 +36,7 @@ protected:
     }
 
     void ExpectSeat(int p, const std::string& name, bool computer) {
-        const PlayerSlot& seat = G.Seats[static_cast<size_t>(p)];
+        const PlayerSlot& seat = Table.Seats[static_cast<size_t>(p)];
         EXPECT_EQ(seat.Name, name) << "seat " << p;
         EXPECT_EQ(seat.IsComputer, computer) << "seat " << p;
     }
@@ -57,10 +57,10 @@ protected:
 
     void ExpectStatsCleared() {
         for (int p = 1; p <= 7; ++p) {
-            const SeatStats& s = G.Stats[static_cast<size_t>(p)];
+            const SeatStats& s = Scores.Stats[static_cast<size_t>(p)];
             EXPECT_TRUE(s.Total == 0 && s.Avg == 0 && s.Low == 0 && s.High == 0 && s.Wins == 0) << "seat " << p;
         }
-        EXPECT_EQ(G.StatsGames, 0);
+        EXPECT_EQ(Scores.StatsGames, 0);
     }
 
     int idlesSeen = 0;
@@ -81,28 +81,28 @@ TEST_F(PlayerNamesTest, TwoNamesThenBlankAsksForTheComputer) {
         ExpectSeat(1, "Ann", false);
         ExpectSeat(2, "Bob", false);
         if (answer == 'y') {
-            EXPECT_EQ(G.PlayerCount, 3);
+            EXPECT_EQ(Table.PlayerCount, 3);
             ExpectSeat(3, "PC", true);
         } else {
-            EXPECT_EQ(G.PlayerCount, 2);
-            EXPECT_FALSE(G.Seats[3].IsComputer);
+            EXPECT_EQ(Table.PlayerCount, 2);
+            EXPECT_FALSE(Table.Seats[3].IsComputer);
         }
         EXPECT_EQ(G.PlayAgainstPC, answer == 'y');
-        EXPECT_EQ(G.CurPlayer, 1);
-        EXPECT_TRUE(G.MouseCursorOn);
-        EXPECT_EQ(G.WindowDepth, 0);
+        EXPECT_EQ(Table.CurPlayer, 1);
+        EXPECT_TRUE(Inputs.MouseCursorOn);
+        EXPECT_EQ(Windows.Depth, 0);
         ExpectStatsCleared();
         EXPECT_TRUE(vm.ScriptDone());
     }
 }
 
 TEST_F(PlayerNamesTest, SevenNamesEndWithoutBlankOrQuestion) {
-    G.Seats[4].IsComputer = true;  // left over from an earlier entry
+    Table.Seats[4].IsComputer = true;  // left over from an earlier entry
     Names({"Ann", "Bob", "Cy", "Di", "Ed", "Flo", "Gus"});
     EnterPlayerNames();
     EXPECT_TRUE(vm.ScriptDone());
     EXPECT_EQ(CountAtComputerQuestion(), -1);
-    EXPECT_EQ(G.PlayerCount, 7);
+    EXPECT_EQ(Table.PlayerCount, 7);
     EXPECT_FALSE(G.PlayAgainstPC);
     const char* names[] = {"", "Ann", "Bob", "Cy", "Di", "Ed", "Flo", "Gus"};
     for (int p = 1; p <= 7; ++p) ExpectSeat(p, names[p], false);
@@ -116,7 +116,7 @@ TEST_F(PlayerNamesTest, LongNameKeepsItsFirstTenCharacters) {
     Names({"XY", ""});
     vm.Key('n');
     EnterPlayerNames();
-    EXPECT_EQ(G.PlayerCount, 1);
+    EXPECT_EQ(Table.PlayerCount, 1);
     ExpectSeat(1, "XYBartholo", false);
 }
 
@@ -125,7 +125,7 @@ TEST_F(PlayerNamesTest, BlankLinesAskSeatOneAgainAndEndLaterSeats) {
     vm.Key('n');
     EnterPlayerNames();
     EXPECT_TRUE(vm.ScriptDone());
-    EXPECT_EQ(G.PlayerCount, 1);
+    EXPECT_EQ(Table.PlayerCount, 1);
     ExpectSeat(1, "Ann", false);
     // One wait per key: seat 1 takes the first three lines, seat 2 the
     // blank one, then the computer question.
@@ -135,15 +135,15 @@ TEST_F(PlayerNamesTest, BlankLinesAskSeatOneAgainAndEndLaterSeats) {
 }
 
 TEST_F(PlayerNamesTest, DemonstrationDrawsTwoDifferentNamesForComputerSeats) {
-    G.Options.DemoMode = true;
-    G.Options.FastMode = true;
+    Options.DemoMode = true;
+    Options.FastMode = true;
     // Seat 1 draws name 2; seat 2 draws name 2 again, then name 5.
     vm.ScriptRandom({1, 1, 4});
     EnterPlayerNames();
-    EXPECT_EQ(G.PlayerCount, 2);
-    ExpectSeat(1, G.DemoNames[2], true);
-    ExpectSeat(2, G.DemoNames[5], true);
-    EXPECT_NE(G.DemoNames[2], G.DemoNames[5]);
+    EXPECT_EQ(Table.PlayerCount, 2);
+    ExpectSeat(1, Texts.DemoNames[2], true);
+    ExpectSeat(2, Texts.DemoNames[5], true);
+    EXPECT_NE(Texts.DemoNames[2], Texts.DemoNames[5]);
     EXPECT_FALSE(G.PlayAgainstPC);
     EXPECT_EQ(vm.idleCount, 0);  // every prompt answered itself
 }
@@ -156,20 +156,15 @@ TEST_F(PlayerNamesTest, EscAsksTheExitQuestion) {
     Names({""});
     vm.Key('n');
     EnterPlayerNames();
-    EXPECT_EQ(G.PlayerCount, 1);
+    EXPECT_EQ(Table.PlayerCount, 1);
     ExpectSeat(1, "Bo", false);
     EXPECT_TRUE(SomeWaitShows("Exit Tumblewicket?"));
     EXPECT_TRUE(vm.ScriptDone());
 
-    // Yes: the program ends.
+    // Yes: the entry unwinds to the main loop, which ends the program.
     vm.GameKey(Key::Esc);
     vm.Key('y');
-    try {
-        EnterPlayerNames();
-        FAIL() << "the entry went on";
-    } catch (const ProgramExit& e) {
-        EXPECT_EQ(e.code, 0);
-    }
+    EXPECT_THROW(EnterPlayerNames(), LeaveProgram);
 }
 
 // ---- The opening slide ----------------------------------------------------------
@@ -179,7 +174,7 @@ protected:
     void SetUp() override {
         PlayerNamesTest::SetUp();
         G.PlayAgain = false;
-        DrawDoorRow(G.BoardTop + 9, 7);  // as the dedication screen leaves it
+        DrawDoorRow(Layout.BoardTop + 9, 7);  // as the dedication screen leaves it
         FillRect(1, 2, 8, 78, ColourOf(2, 15), 'x');
         FillRect(24, 1, 1, 80, ColourOf(5, 14), 'd');
     }
@@ -192,21 +187,21 @@ TEST_F(OpeningTest, FirstGameSlidesTheBoardUpAndWritesTheCreditLine) {
 
     // Rows 1 to 23 hold the playing board on a clear backdrop.
     Page after = vm.Cells(0);
-    DrawDoorRow(G.BoardTop, G.BoardLeft);
+    DrawDoorRow(Layout.BoardTop, Layout.BoardLeft);
     const Page& board = vm.Cells(0);
     for (int r = 1; r <= 23; ++r)
         for (int c = 1; c <= 80; ++c)
             ASSERT_TRUE(after[At(r, c)] == board[At(r, c)]) << "row " << r << " col " << c;
-    const std::string credit = "Tumblewicket v1.1, " + G.CreditLine;
+    const std::string credit = "Tumblewicket v1.1, " + Texts.CreditLine;
     const int col = (80 - static_cast<int>(credit.size())) / 2 + 1;
     for (int c = 1; c <= 80; ++c) {
         uint8_t want = c >= col && c < col + static_cast<int>(credit.size())
                            ? static_cast<uint8_t>(credit[static_cast<size_t>(c - col)])
                            : ' ';
         EXPECT_EQ(after[At(24, c)].ch, want) << "col " << c;
-        EXPECT_EQ(after[At(24, c)].attr, G.BackdropColour) << "col " << c;
+        EXPECT_EQ(after[At(24, c)].attr, Scheme.BackdropColour) << "col " << c;
     }
-    for (int d = 1; d <= 9; ++d) EXPECT_TRUE(G.DoorUp[static_cast<size_t>(d)]);
+    for (int d = 1; d <= 9; ++d) EXPECT_TRUE(Board.DoorUp[static_cast<size_t>(d)]);
 }
 
 TEST_F(OpeningTest, LaterEntryNeitherSlidesNorRewritesRowTwentyFour) {
@@ -220,7 +215,7 @@ TEST_F(OpeningTest, LaterEntryNeitherSlidesNorRewritesRowTwentyFour) {
 }
 
 TEST_F(OpeningTest, SlideIsPacedInFastModeToo) {
-    G.Options.FastMode = true;
+    Options.FastMode = true;
     Names({"Ann", ""});
     vm.Key(Key::Right);  // point at No, then Enter: no pause for the answer
     vm.Key(Key::Enter);

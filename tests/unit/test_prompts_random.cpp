@@ -32,16 +32,16 @@ class PromptsRandomly : public GameTest, public ::testing::WithParamInterface<Pr
 protected:
     void SetUp() override {
         GameTest::SetUp();
-        G.Title = "Tumblewicket";
-        G.ScoreFileBase = "QUORAX";
-        G.DiceFaces = PipFaces;
-        G.CursorKeys = KeyList({Key::Up, Key::Down, Key::Left, Key::Right, Key::Home, Key::End});
-        G.Options.TopTenOn = false;
-        G.PlayerCount = 2;
-        G.Seats[1].Name = "Ann";
-        G.Seats[2].Name = "Bob";
-        G.CurPlayer = 1;
-        DrawDoorRow(G.BoardTop, G.BoardLeft);
+        Texts.Title = "Tumblewicket";
+        Texts.ScoreFileBase = "QUORAX";
+        Board.DiceFaces = PipFaces;
+        Inputs.CursorKeys = KeyList({Key::Up, Key::Down, Key::Left, Key::Right, Key::Home, Key::End});
+        Options.TopTenOn = false;
+        Table.PlayerCount = 2;
+        Table.Seats[1].Name = "Ann";
+        Table.Seats[2].Name = "Bob";
+        Table.CurPlayer = 1;
+        DrawDoorRow(Layout.BoardTop, Layout.BoardLeft);
     }
 
     // Feeds the script as the program takes it: random events first, then
@@ -73,27 +73,27 @@ protected:
 TEST_P(PromptsRandomly, EndWithTheirWindowsClosed) {
     int taken = 0;
     for (int trial = 0; trial < 60; ++trial) {
-        G.Options.DemoMode = trial % 3 == 2;
-        G.Options.FastMode = trial % 2 == 0;
+        Options.DemoMode = trial % 3 == 2;
+        Options.FastMode = trial % 2 == 0;
         fed = 0;
         randomEvents = Pick(40);
         vm.OnTick = [this] { Feed(); };
-        const int depth = G.WindowDepth;
+        const int depth = Windows.Depth;
         try {
             GetParam().call();
-        } catch (const ProgramExit&) {
+        } catch (const LeaveProgram&) {
             taken += fed;
-            G.WindowDepth = 0;  // the farewell, after an exit question answered Yes
+            Windows.Depth = 0;  // an exit question answered Yes leaves them to the farewell
             vm.DropScript();
             continue;
         }
         vm.OnTick = nullptr;
         taken += fed;
-        ASSERT_EQ(G.WindowDepth, depth) << GetParam().name << ", trial " << trial;
+        ASSERT_EQ(Windows.Depth, depth) << GetParam().name << ", trial " << trial;
         // Options the random keys switched stay as they were set for the run.
-        G.Options = OptionFlags{};
-        G.Options.TopTenOn = false;
-        G.DiceFaces = PipFaces;
+        Options = OptionFlags{};
+        Options.TopTenOn = false;
+        Board.DiceFaces = PipFaces;
         vm.DropScript();
         while (Machine().KeyWaiting()) Machine().ReadKey();
     }
@@ -114,7 +114,7 @@ INSTANTIATE_TEST_SUITE_P(
         Prompt{"roll prompt", [] { ShowRollPrompt(); }},
         Prompt{"can't-use notice", [] { CantUseRoll(15, 49); }},
         Prompt{"exit question", [] { AskExit(); }},
-        Prompt{"option question", [] { AskOption(G.Options.SoundOn, "   Sounds on?   "); }},
+        Prompt{"option question", [] { AskOption(Options.SoundOn, "   Sounds on?   "); }},
         Prompt{"imitation DOS screen", [] { ShowFakeDos(); }},
         Prompt{"the computer's turn", [] { ComputerTurn(1, 7); ScoreTurn(1, 7); }}),
     [](const auto& info) { return std::to_string(info.index); });

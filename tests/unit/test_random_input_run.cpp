@@ -53,14 +53,14 @@ protected:
     // Mostly quick typing, now and then a pause of up to a second and a half;
     // a demonstration gets each event at its next pause or wait.
     int64_t NextTime() {
-        if (G.Options.DemoMode) return lastAt = vm.NowMs();
+        if (Options.DemoMode) return lastAt = vm.NowMs();
         lastAt = std::max(lastAt, vm.NowMs()) + (Pick(4) == 0 ? Pick(1500) : Pick(40));
         return lastAt;
     }
 
     void PushRandomEvent() {
         ++events;
-        if (G.Options.DemoMode) ++demoEvents;
+        if (Options.DemoMode) ++demoEvents;
         const int64_t at = NextTime();
         int kind = Pick(100);
         if (kind < 45) {
@@ -86,8 +86,8 @@ protected:
     }
 
     static bool Covered(int row, int col, int rows, int cols) {
-        for (int k = 1; k <= G.WindowDepth; ++k) {
-            const WindowLevel& w = G.Windows[static_cast<size_t>(k)];
+        for (int k = 1; k <= Windows.Depth; ++k) {
+            const WindowLevel& w = Windows.Levels[static_cast<size_t>(k)];
             if (row < w.Row + w.Rows && w.Row < row + rows && col < w.Col + w.Cols && w.Col < col + cols) return true;
         }
         return false;
@@ -102,16 +102,16 @@ protected:
     // While the program waits, a visible board shows every door where its
     // flag says, with its digit, and ▒ where it is not.
     void CheckBoardPicture() {
-        const int left = G.BoardLeft;
-        for (int top : {G.BoardTop, G.BoardTop + 9}) {
+        const int left = Layout.BoardLeft;
+        for (int top : {Layout.BoardTop, Layout.BoardTop + 9}) {
             if (vm.CharAt(top, left + 1) != 219 || vm.CharAt(top + 11, left + 65) != 219 ||
-                vm.AttrAt(top, left + 1) != G.BoardColour)
+                vm.AttrAt(top, left + 1) != Scheme.BoardColour)
                 continue;
             for (int d = 1; d <= 9; ++d) {
                 const int x = left + 7 * d - 5;
                 if (Covered(top + 1, x, 10, 7)) continue;
-                const bool up = G.DoorUp[static_cast<size_t>(d)];
-                const int digitRow = up ? top + 2 : top + G.DoorDrop + 1;
+                const bool up = Board.DoorUp[static_cast<size_t>(d)];
+                const int digitRow = up ? top + 2 : top + Layout.DoorDrop + 1;
                 for (int i = 0; i < 3; ++i)
                     ASSERT_EQ(Cp437ToUtf8(std::string(DigitGlyphs[static_cast<size_t>(d)][static_cast<size_t>(i)])),
                               vm.TextAt(digitRow + i, x + 1, 5))
@@ -127,20 +127,20 @@ protected:
     }
 
     void CheckState() {
-        ASSERT_GE(G.WindowDepth, 0);
-        ASSERT_LE(G.WindowDepth, 7);
+        ASSERT_GE(Windows.Depth, 0);
+        ASSERT_LE(Windows.Depth, 7);
         bool allShut = true;
-        for (int d = 1; d <= 9; ++d) allShut = allShut && G.DoorLocked[static_cast<size_t>(d)];
+        for (int d = 1; d <= 9; ++d) allShut = allShut && Board.DoorLocked[static_cast<size_t>(d)];
         for (int d = 1; d <= 9; ++d) {
             // Standing, Pulled and Shut at any time; Raised shut only while a
             // perfect round flashes its doors (all nine shut, not fast).
-            if (G.DoorUp[static_cast<size_t>(d)] && G.DoorLocked[static_cast<size_t>(d)]) {
-                ASSERT_TRUE(allShut && !G.Options.FastMode) << "door " << d << " raised shut, event " << events;
+            if (Board.DoorUp[static_cast<size_t>(d)] && Board.DoorLocked[static_cast<size_t>(d)]) {
+                ASSERT_TRUE(allShut && !Options.FastMode) << "door " << d << " raised shut, event " << events;
             }
         }
-        for (int s = 1; s <= G.PlayerCount; ++s) {
-            ASSERT_GE(G.Seats[static_cast<size_t>(s)].Score, 0);
-            ASSERT_LE(G.Seats[static_cast<size_t>(s)].Score, 250) << "seat " << s << ", event " << events;
+        for (int s = 1; s <= Table.PlayerCount; ++s) {
+            ASSERT_GE(Table.Seats[static_cast<size_t>(s)].Score, 0);
+            ASSERT_LE(Table.Seats[static_cast<size_t>(s)].Score, 250) << "seat " << s << ", event " << events;
         }
         if (vm.idleCount != lastIdle) {  // a wait for input, not a pause inside an animation
             lastIdle = vm.idleCount;
@@ -158,27 +158,27 @@ protected:
         // The script never runs dry: a few events ahead of the program. A
         // demonstration plays a whole game in a few virtual milliseconds:
         // events timed for a person are dropped when it starts.
-        if (G.Options.DemoMode != wasDemo) {
-            wasDemo = G.Options.DemoMode;
+        if (Options.DemoMode != wasDemo) {
+            wasDemo = Options.DemoMode;
             if (wasDemo) events -= static_cast<long>(vm.DropScript());
         }
         // A demonstration also gets events at only some of its pauses, and
         // once it has had its share of the run the D question switches it off
         // again, so that the person's games keep most of the run.
-        if (G.Options.DemoMode && demoEvents > budget / 5 && demoEvents >= switchOffAgainAt && vm.ScriptDone()) {
+        if (Options.DemoMode && demoEvents > budget / 5 && demoEvents >= switchOffAgainAt && vm.ScriptDone()) {
             vm.Key('D', vm.NowMs());
             vm.Key('n', vm.NowMs());
             events += 2;
             switchOffAgainAt = demoEvents + 500;  // should the keys land where they do nothing
             return;
         }
-        if (G.Options.DemoMode && Pick(16) != 0) {
+        if (Options.DemoMode && Pick(16) != 0) {
             if (vm.ScriptDone()) vm.Release(vm.NowMs());  // for a wait for a button's release
             return;
         }
         // A demonstration's question reads only keys already waiting, so its
         // events come in small bursts.
-        const int ahead = G.Options.DemoMode ? 1 + Pick(3) : 4;
+        const int ahead = Options.DemoMode ? 1 + Pick(3) : 4;
         while (vm.ScriptDone() && events < budget)
             for (int k = 0; k < ahead && events < budget; ++k) PushRandomEvent();
     }
@@ -229,7 +229,7 @@ TEST_F(RandomInputRun, AMillionEventsKeepTheRules) {
     bool over = false;
     while (!over) {
         ++runs;
-        G = GameState{};
+        ResetAllState();
         events -= static_cast<long>(vm.DropScript());  // a new program starts with nothing typed ahead
         wasDemo = false;
         vm.SetArguments(RandomSwitches());
@@ -265,8 +265,8 @@ namespace {
 class DemoQuestion : public GameTest, public ::testing::WithParamInterface<uint8_t> {};
 
 TEST_P(DemoQuestion, AKeyThatDoesNotAnswerIsNotSeenAgain) {
-    G.Options.DemoMode = true;
-    G.Options.FastMode = true;
+    Options.DemoMode = true;
+    Options.FastMode = true;
     vm.TypeAhead(GetParam());
     auto asked = std::async(std::launch::async, [] {
         bool answer = false;
@@ -278,7 +278,7 @@ TEST_P(DemoQuestion, AKeyThatDoesNotAnswerIsNotSeenAgain) {
         std::_Exit(1);  // the question's thread cannot be stopped
     }
     EXPECT_EQ(asked.get(), GetParam() == Key::Left || GetParam() == '4');
-    EXPECT_EQ(G.WindowDepth, 0);
+    EXPECT_EQ(Windows.Depth, 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Keys, DemoQuestion, ::testing::Values(Key::Left, Key::Right, '4', '6', Key::Esc, 'x'));
@@ -299,18 +299,18 @@ struct DemoWindow {
 class DemoWindows : public GameTest, public ::testing::WithParamInterface<DemoWindow> {};
 
 TEST_P(DemoWindows, AnIgnoredKeyIsNotSeenAgain) {
-    G.Options.DemoMode = true;
-    G.Options.FastMode = true;
-    G.PlayerCount = 2;
-    G.Seats[1].Name = "Ann";
-    G.Seats[2].Name = "Bob";
+    Options.DemoMode = true;
+    Options.FastMode = true;
+    Table.PlayerCount = 2;
+    Table.Seats[1].Name = "Ann";
+    Table.Seats[2].Name = "Bob";
     vm.TypeAhead('x');
     auto shown = std::async(std::launch::async, GetParam().show);
     if (shown.wait_for(std::chrono::seconds(20)) != std::future_status::ready) {
         ADD_FAILURE() << GetParam().name << " never closed";
         std::_Exit(1);  // the window's thread cannot be stopped
     }
-    EXPECT_EQ(G.WindowDepth, 0);
+    EXPECT_EQ(Windows.Depth, 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(

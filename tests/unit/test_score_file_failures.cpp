@@ -50,9 +50,9 @@ Outcome LoadThenSave() {
         o.report = e.report;
         return o;
     }
-    o.listEmpty = G.TopTen[1].Score == 0 && G.TopTen[1].Name.empty() && G.TopTen[10].Name.empty();
-    G.TopTen[1] = TopTenEntry{222, "Newcomer", " 3/07/2026"};
-    G.TopTenChanged = true;
+    o.listEmpty = Scores.TopTen[1].Score == 0 && Scores.TopTen[1].Name.empty() && Scores.TopTen[10].Name.empty();
+    Scores.TopTen[1] = TopTenEntry{222, "Newcomer", " 3/07/2026"};
+    Scores.TopTenChanged = true;
     try {
         SaveTopTen();
         o.saveCode = 0;
@@ -99,7 +99,7 @@ class ScoreFileTest : public GameTest {
 protected:
     void SetUp() override {
         GameTest::SetUp();
-        G.ScoreFileBase = "QUORAX";
+        Texts.ScoreFileBase = "QUORAX";
         char pattern[] = "/tmp/tw-score-file-XXXXXX";
         ASSERT_NE(mkdtemp(pattern), nullptr);
         folder = pattern;
@@ -128,16 +128,16 @@ TEST_F(ScoreFileTest, MissingFileStartsEmptyAndIsWrittenAtTheEnd) {
     EXPECT_EQ(o.loadCode, 0);
     EXPECT_TRUE(o.listEmpty);
     EXPECT_EQ(o.saveCode, 0) << o.report;
-    EXPECT_EQ(ReadBytes(FileName), EncodeTopTen(G.TopTen));
+    EXPECT_EQ(ReadBytes(FileName), EncodeTopTen(Scores.TopTen));
     EXPECT_FALSE(fs::exists(FileName + ".new"));
 
-    std::array<TopTenEntry, 11> saved = G.TopTen;
-    G.TopTen = {};
+    std::array<TopTenEntry, 11> saved = Scores.TopTen;
+    Scores.TopTen = {};
     LoadTopTen();
     for (size_t i = 1; i <= 10; ++i) {
-        EXPECT_EQ(G.TopTen[i].Score, saved[i].Score);
-        EXPECT_EQ(G.TopTen[i].Name, saved[i].Name);
-        EXPECT_EQ(G.TopTen[i].Date, saved[i].Date);
+        EXPECT_EQ(Scores.TopTen[i].Score, saved[i].Score);
+        EXPECT_EQ(Scores.TopTen[i].Name, saved[i].Name);
+        EXPECT_EQ(Scores.TopTen[i].Date, saved[i].Date);
     }
 }
 
@@ -146,9 +146,9 @@ TEST_F(ScoreFileTest, ExistingFileIsReadAndReplaced) {
     Outcome o = LoadThenSave();
     EXPECT_EQ(o.loadCode, 0);
     EXPECT_FALSE(o.listEmpty);
-    EXPECT_EQ(G.TopTen[2].Name, "PC");
+    EXPECT_EQ(Scores.TopTen[2].Name, "PC");
     EXPECT_EQ(o.saveCode, 0) << o.report;
-    EXPECT_EQ(ReadBytes(FileName), EncodeTopTen(G.TopTen));
+    EXPECT_EQ(ReadBytes(FileName), EncodeTopTen(Scores.TopTen));
     EXPECT_FALSE(fs::exists(FileName + ".new"));
 }
 
@@ -176,10 +176,10 @@ TEST_F(ScoreFileTest, ShortFileStopsTheStartWith100) {
     for (size_t size : {size_t{0}, size_t{1}, size_t{239}}) {
         std::vector<uint8_t> old(full.begin(), full.begin() + static_cast<std::ptrdiff_t>(size));
         WriteBytes(FileName, old);
-        G.TopTen = {};
+        Scores.TopTen = {};
         Outcome o = LoadThenSave();
         EXPECT_EQ(o.loadCode, 100) << size << " bytes";
-        EXPECT_TRUE(G.TopTen[1].Name.empty()) << size << " bytes";
+        EXPECT_TRUE(Scores.TopTen[1].Name.empty()) << size << " bytes";
         ExpectOneLineReport(o, "move the damaged file away");
         EXPECT_EQ(ReadBytes(FileName), old);
     }
@@ -190,9 +190,9 @@ TEST_F(ScoreFileTest, LongerFileGivesItsFirstTenRecords) {
     bytes.resize(300, 0x41);
     WriteBytes(FileName, bytes);
     LoadTopTen();
-    EXPECT_EQ(G.TopTen[1].Name, "Ann");
-    EXPECT_EQ(G.TopTen[10].Score, 0);
-    EXPECT_TRUE(G.TopTen[0].Name.empty());
+    EXPECT_EQ(Scores.TopTen[1].Name, "Ann");
+    EXPECT_EQ(Scores.TopTen[10].Score, 0);
+    EXPECT_TRUE(Scores.TopTen[0].Name.empty());
 }
 
 TEST_F(ScoreFileTest, FolderOfThatNameIsMissingAtStartAndStopsTheSave) {
@@ -213,8 +213,8 @@ TEST_F(ScoreFileTest, FolderOfThatNameIsMissingAtStartAndStopsTheSave) {
 TEST_F(ScoreFileTest, PipeOfThatNameIsMissingAtStart) {
     ASSERT_EQ(mkfifo(FileName.c_str(), 0666), 0);
     LoadTopTen();  // must neither block on the pipe nor stop the program
-    EXPECT_TRUE(G.TopTen[1].Name.empty());
-    EXPECT_EQ(G.TopTen[1].Score, 0);
+    EXPECT_TRUE(Scores.TopTen[1].Name.empty());
+    EXPECT_EQ(Scores.TopTen[1].Score, 0);
 }
 
 // A full disk: a tiny tmpfs mounted privately in a child where the machine

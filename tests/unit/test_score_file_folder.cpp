@@ -39,9 +39,9 @@ Result LoadChangeSaveAsOrdinaryUser() {
         try {
             LoadTopTen();
             r.loadCode = 0;
-            r.firstName = G.TopTen[1].Name;
-            G.TopTen[1] = TopTenEntry{222, "Newcomer", " 3/07/2026"};
-            G.TopTenChanged = true;
+            r.firstName = Scores.TopTen[1].Name;
+            Scores.TopTen[1] = TopTenEntry{222, "Newcomer", " 3/07/2026"};
+            Scores.TopTenChanged = true;
             SaveTopTen();
             r.saveCode = 0;
         } catch (const ProgramExit& e) {
@@ -66,7 +66,7 @@ class ScoreFileFolderTest : public GameTest, public ::testing::WithParamInterfac
 protected:
     void SetUp() override {
         GameTest::SetUp();
-        G.ScoreFileBase = "QUORAX";
+        Texts.ScoreFileBase = "QUORAX";
         char pattern[] = "/tmp/tw-score-folder-XXXXXX";
         ASSERT_NE(mkdtemp(pattern), nullptr);
         folder = pattern;

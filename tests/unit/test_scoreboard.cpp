@@ -16,10 +16,10 @@ class ScoreboardTest : public GameTest {
 protected:
     void SetUp() override {
         GameTest::SetUp();
-        G.ScoreboardCol = 7;
-        G.MessageRow = 15;
+        Layout.ScoreboardCol = 7;
+        Layout.MessageRow = 15;
         const char* names[] = {"", "Ann", "Bob", "Cy", "Di", "Ed", "Flo", "PC"};
-        for (int p = 1; p <= 7; ++p) G.Seats[static_cast<size_t>(p)].Name = names[p];
+        for (int p = 1; p <= 7; ++p) Table.Seats[static_cast<size_t>(p)].Name = names[p];
         FillRect(1, 1, 25, 80, 0x5F, Sentinel);
     }
 
@@ -51,10 +51,10 @@ class ScoreBarTest : public ScoreboardTest, public ::testing::WithParamInterface
 
 TEST_P(ScoreBarTest, BarShowsFullCellsHalfCellAndTrack) {
     const BarCase& bc = GetParam();
-    G.Seats[2].Score = static_cast<int16_t>(bc.score);
+    Table.Seats[2].Score = static_cast<int16_t>(bc.score);
     DrawScoreLines(20, 2, 2, "", false);
 
-    const uint8_t seatAttr = ColourOf(0, G.Seats[2].Colour);
+    const uint8_t seatAttr = ColourOf(0, Table.Seats[2].Colour);
     const uint8_t trackAttr = ColourOf(0, 7);
     for (int k = 0; k < 50; ++k) {
         const int col = 24 + k;
@@ -82,7 +82,7 @@ INSTANTIATE_TEST_SUITE_P(Scores, ScoreBarTest,
                                            BarCase{250, 50, false, 50}));
 
 TEST_F(ScoreboardTest, LineShowsNameAndScoreInSeatColours) {
-    G.Seats[3].Score = 0;
+    Table.Seats[3].Score = 0;
     DrawScoreLines(20, 3, 3, "", false);
     EXPECT_EQ(vm.TextAt(21, 9, 2), "Cy");
     EXPECT_EQ(vm.AttrAt(21, 9), ColourOf(7, 11 - 8));
@@ -91,17 +91,17 @@ TEST_F(ScoreboardTest, LineShowsNameAndScoreInSeatColours) {
     EXPECT_EQ(vm.CharAt(21, 23), Sentinel);  // no arrow, and the line is bare
     EXPECT_EQ(vm.CharAt(20, 7), Sentinel);
 
-    G.Seats[3].Score = 137;
+    Table.Seats[3].Score = 137;
     DrawScoreLines(20, 3, 3, "", false);
     EXPECT_EQ(vm.TextAt(21, 19, 4), " 137");
 }
 
 TEST_F(ScoreboardTest, LeadersCarryTheArrow) {
-    G.Seats[1].Score = 40;
-    G.Seats[2].Score = 25;
-    G.Seats[3].Score = 40;
+    Table.Seats[1].Score = 40;
+    Table.Seats[2].Score = 25;
+    Table.Seats[3].Score = 40;
     DrawScoreLines(10, 1, 3, "All Scores", true);
-    EXPECT_EQ(G.HighScore, 40);
+    EXPECT_EQ(Scores.HighScore, 40);
     EXPECT_EQ(vm.CharAt(11, 23), 27);
     EXPECT_EQ(vm.AttrAt(11, 23), ColourOf(7, 10 + 16));
     EXPECT_EQ(vm.CharAt(12, 23), ' ');
@@ -111,28 +111,28 @@ TEST_F(ScoreboardTest, LeadersCarryTheArrow) {
 
 TEST_F(ScoreboardTest, NoArrowWhenEveryScoreIsZeroOrOnTheOneSeatPanel) {
     DrawScoreLines(10, 1, 3, "", true);
-    EXPECT_EQ(G.HighScore, 1);
+    EXPECT_EQ(Scores.HighScore, 1);
     for (int r = 11; r <= 13; ++r) EXPECT_EQ(vm.CharAt(r, 23), ' ') << r;
 
-    G.Seats[4].Score = 90;
+    Table.Seats[4].Score = 90;
     DrawScoreLines(20, 4, 4, "Game:  1 Round:  3", true);
-    EXPECT_EQ(G.HighScore, 90);
+    EXPECT_EQ(Scores.HighScore, 90);
     EXPECT_EQ(vm.CharAt(21, 23), ' ');
 }
 
 TEST_F(ScoreboardTest, FrameTitleAndShadow) {
-    G.Seats[1].Score = 10;
+    Table.Seats[1].Score = 10;
     DrawScoreLines(20, 1, 1, "Game:  1 Round:  3", true);
     EXPECT_EQ(vm.CharAt(20, 7), 201);   // ╔
     EXPECT_EQ(vm.CharAt(20, 75), 187);  // ╗
     EXPECT_EQ(vm.CharAt(22, 7), 200);   // ╚
     EXPECT_EQ(vm.CharAt(22, 75), 188);  // ╝
-    EXPECT_EQ(vm.AttrAt(20, 7), G.ScoresFrameColour);
+    EXPECT_EQ(vm.AttrAt(20, 7), Scheme.ScoresFrameColour);
     EXPECT_EQ(vm.TextAt(20, 9, 20), " Game:  1 Round:  3 ");
-    EXPECT_EQ(vm.AttrAt(20, 10), G.ScoresTextColour);
-    EXPECT_EQ(vm.AttrAt(21, 8), G.ScoresTextColour);
-    EXPECT_EQ(vm.AttrAt(23, 8), G.ShadowColour);
-    EXPECT_EQ(vm.AttrAt(21, 76), G.ShadowColour);
+    EXPECT_EQ(vm.AttrAt(20, 10), Scheme.ScoresTextColour);
+    EXPECT_EQ(vm.AttrAt(21, 8), Scheme.ScoresTextColour);
+    EXPECT_EQ(vm.AttrAt(23, 8), Scheme.ShadowColour);
+    EXPECT_EQ(vm.AttrAt(21, 76), Scheme.ShadowColour);
 
     DrawScoreLines(20, 1, 1, std::string(40, 'x'), true);
     EXPECT_EQ(vm.TextAt(20, 9, 33), " " + std::string(30, 'x') + " ═");  // cut to 30
@@ -147,10 +147,10 @@ class TopTenMarkTest : public ScoreboardTest, public ::testing::WithParamInterfa
 
 TEST_P(TopTenMarkTest, MarksStandOnTheBorders) {
     const MarkCase& mc = GetParam();
-    G.TopTen[10].Score = static_cast<int16_t>(mc.lowest);
-    G.TopTen[1].Score = static_cast<int16_t>(mc.best);
-    G.Seats[1].Score = 30;
-    G.Seats[2].Score = 20;
+    Scores.TopTen[10].Score = static_cast<int16_t>(mc.lowest);
+    Scores.TopTen[1].Score = static_cast<int16_t>(mc.best);
+    Table.Seats[1].Score = 30;
+    Table.Seats[2].Score = 20;
     DrawScoreLines(16, 1, 2, "All Scores", true);
 
     auto absolute = [](const std::set<int>& offsets) {
@@ -160,7 +160,7 @@ TEST_P(TopTenMarkTest, MarksStandOnTheBorders) {
     };
     EXPECT_EQ(ColumnsOf(16, 209), absolute(mc.upper));  // ╤
     EXPECT_EQ(ColumnsOf(19, 207), absolute(mc.lower));  // ╧
-    for (int c : absolute(mc.lower)) EXPECT_EQ(vm.AttrAt(19, c), G.ScoresFrameColour);
+    for (int c : absolute(mc.lower)) EXPECT_EQ(vm.AttrAt(19, c), Scheme.ScoresFrameColour);
     for (int r = 16; r <= 19; ++r) ExpectUntouchedOutside(r, 7, 76);
 }
 
@@ -181,8 +181,8 @@ struct WildScoreCase {
 class WildSeatScoreTest : public ScoreboardTest, public ::testing::WithParamInterface<WildScoreCase> {};
 
 TEST_P(WildSeatScoreTest, BarStaysInItsFiftyCells) {
-    G.Seats[1].Score = static_cast<int16_t>(GetParam().score);
-    G.Seats[2].Score = 0;
+    Table.Seats[1].Score = static_cast<int16_t>(GetParam().score);
+    Table.Seats[2].Score = 0;
     DrawScoreLines(16, 1, 2, "", true);
     for (int k = 0; k < 50; ++k)
         EXPECT_EQ(vm.CharAt(17, 24 + k), k < GetParam().fullCells ? FullCell : HalfCell) << k;
@@ -218,9 +218,9 @@ class WindowTopTest : public ScoreWindowTest, public ::testing::WithParamInterfa
 
 TEST_P(WindowTopTest, TopFollowsTheSeatCount) {
     const auto [count, top] = GetParam();
-    G.PlayerCount = count;
+    Table.PlayerCount = count;
     const Page before = vm.Cells(0);
-    G.LastKey = 99;
+    Inputs.LastKey = 99;
     vm.Key(Key::Enter);
     ShowScoreWindow("All Scores");
 
@@ -228,12 +228,12 @@ TEST_P(WindowTopTest, TopFollowsTheSeatCount) {
     EXPECT_EQ(WaitChar(top, 7), 201);               // ╔
     EXPECT_EQ(WaitChar(top + count + 1, 7), 200);   // ╚
     EXPECT_EQ(WaitChar(top + 1, 9), 'A');           // seat 1's name
-    EXPECT_EQ(WaitChar(top + count, 9), static_cast<uint8_t>(G.Seats[static_cast<size_t>(count)].Name[0]));
+    EXPECT_EQ(WaitChar(top + count, 9), static_cast<uint8_t>(Table.Seats[static_cast<size_t>(count)].Name[0]));
     // Rows 15 to 24 are cleared around the window; rows above 15 keep theirs.
     EXPECT_EQ(WaitChar(24, 1), ' ');
     EXPECT_EQ(WaitChar(14, 1), Sentinel);
     EXPECT_EQ(FirstDifference(vm.Cells(0), before), "");  // row 25 is the legend's
-    EXPECT_EQ(G.WindowDepth, 0);
+    EXPECT_EQ(Windows.Depth, 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Seats, WindowTopTest,
@@ -241,8 +241,8 @@ INSTANTIATE_TEST_SUITE_P(Seats, WindowTopTest,
                                            std::pair{5, 15}, std::pair{6, 15}, std::pair{7, 14}));
 
 TEST_F(ScoreWindowTest, SevenSeatsSpanRowsFourteenToTwentyTwo) {
-    G.PlayerCount = 7;
-    G.TopTen[10].Score = 20;
+    Table.PlayerCount = 7;
+    Scores.TopTen[10].Score = 20;
     vm.Key(Key::Enter);
     ShowScoreWindow("End Of Game  1");
     EXPECT_EQ(WaitChar(14, 7), 201);
@@ -252,7 +252,7 @@ TEST_F(ScoreWindowTest, SevenSeatsSpanRowsFourteenToTwentyTwo) {
 }
 
 TEST_F(ScoreWindowTest, OnlyEnterOrALeftClickOnTheWindowCloses) {
-    G.PlayerCount = 2;  // window rows 17 to 20
+    Table.PlayerCount = 2;  // window rows 17 to 20
     vm.Key('A');                 // no commands in this window
     vm.Key(Key::Esc);
     vm.Click(16, 40);            // above the window
@@ -261,11 +261,11 @@ TEST_F(ScoreWindowTest, OnlyEnterOrALeftClickOnTheWindowCloses) {
     vm.Press(20, 7);             // the bottom border's first column closes it
     ShowScoreWindow("All Scores");
     EXPECT_TRUE(vm.ScriptDone());
-    EXPECT_EQ(G.WindowDepth, 0);
+    EXPECT_EQ(Windows.Depth, 0);
 }
 
 TEST_F(ScoreWindowTest, AClickOnTheTopBorderCloses) {
-    G.PlayerCount = 3;  // window rows 16 to 20
+    Table.PlayerCount = 3;  // window rows 16 to 20
     vm.Press(16, 73);
     ShowScoreWindow("All Scores");
     EXPECT_TRUE(vm.ScriptDone());

@@ -17,12 +17,12 @@ class ScoringTest : public GameTest {
 protected:
     void SetUp() override {
         GameTest::SetUp();
-        G.PlayerCount = 2;
-        G.CurPlayer = 2;
-        G.Seats[2].Name = "Ada";
-        G.Seats[2].Score = 10;
-        G.GameNo = 1;
-        G.RoundNo = 3;
+        Table.PlayerCount = 2;
+        Table.CurPlayer = 2;
+        Table.Seats[2].Name = "Ada";
+        Table.Seats[2].Score = 10;
+        Scores.GameNo = 1;
+        Scores.RoundNo = 3;
         DrawDoorRow(1, 7);
     }
 
@@ -37,8 +37,8 @@ protected:
 
     static void ShutAll() {
         for (int d = 1; d <= 9; ++d) {
-            G.DoorUp[static_cast<size_t>(d)] = false;
-            G.DoorLocked[static_cast<size_t>(d)] = true;
+            Board.DoorUp[static_cast<size_t>(d)] = false;
+            Board.DoorLocked[static_cast<size_t>(d)] = true;
         }
     }
 
@@ -61,12 +61,12 @@ protected:
 
 TEST_F(ScoringTest, ShutDoorsAreCountedOnePointAtATimeWithRisingTones) {
     ShutDoors({1, 2, 4});
-    G.Options.SoundOn = true;
+    Options.SoundOn = true;
     std::vector<std::string> panel;
     vm.OnTick = [&] { panel.push_back(PanelScore()); };
     ScoreTurn(1, 7);
     vm.OnTick = nullptr;
-    EXPECT_EQ(G.Seats[2].Score, 17);
+    EXPECT_EQ(Table.Seats[2].Score, 17);
     EXPECT_EQ(panel, (std::vector<std::string>{"  11", "  12", "  13", "  14", "  15", "  16", "  17"}));
     EXPECT_EQ(TonePitches(), (std::vector<int>{220, 240, 260, 280, 300, 320, 340}));
     for (const ToneRecord& t : vm.tones) EXPECT_EQ(t.lengthMs, 40);
@@ -82,16 +82,16 @@ TEST_F(ScoringTest, SilentCountUpTakesAsLongAsTheTones) {
 
     DrawDoorRow(1, 7);
     ShutDoors({1, 2, 4});
-    G.Options.SoundOn = true;
+    Options.SoundOn = true;
     ScoreTurn(1, 7);
     EXPECT_EQ(vm.delayTotalMs, 7 * 40);
 }
 
 TEST_F(ScoringTest, NoShutDoorsCountNothing) {
-    G.Options.SoundOn = true;
+    Options.SoundOn = true;
     std::string before = vm.ScreenText();
     ScoreTurn(1, 7);
-    EXPECT_EQ(G.Seats[2].Score, 10);
+    EXPECT_EQ(Table.Seats[2].Score, 10);
     EXPECT_TRUE(vm.tones.empty());
     EXPECT_EQ(vm.delayTotalMs, 0);
     EXPECT_EQ(vm.ScreenText(), before);
@@ -99,18 +99,18 @@ TEST_F(ScoringTest, NoShutDoorsCountNothing) {
 
 TEST_F(ScoringTest, PerfectRoundAddsTheBonusWhileTheDoorsFlash) {
     ShutDoors({1, 2, 3, 4, 5, 6, 7, 8, 9});
-    G.Options.SoundOn = true;
+    Options.SoundOn = true;
     std::string before = Rows(1, 19);
     struct Tick {
         int score;
         bool message;
     };
     std::vector<Tick> ticks;
-    vm.OnTick = [&] { ticks.push_back({G.Seats[2].Score, MessageShown()}); };
+    vm.OnTick = [&] { ticks.push_back({Table.Seats[2].Score, MessageShown()}); };
     ScoreTurn(1, 7);
     vm.OnTick = nullptr;
 
-    EXPECT_EQ(G.Seats[2].Score, 60);
+    EXPECT_EQ(Table.Seats[2].Score, 60);
     EXPECT_EQ(PanelScore(), "  60");
     // 45 points without the message, then 5 with it, then the flashing with it.
     for (const Tick& t : ticks) EXPECT_EQ(t.message, t.score > 55) << t.score;
@@ -126,13 +126,13 @@ TEST_F(ScoringTest, PerfectRoundAddsTheBonusWhileTheDoorsFlash) {
     }
     EXPECT_EQ(TonePitches(), expected);
     for (int d = 1; d <= 9; ++d) {
-        EXPECT_FALSE(G.DoorUp[static_cast<size_t>(d)]);
-        EXPECT_TRUE(G.DoorLocked[static_cast<size_t>(d)]);
+        EXPECT_FALSE(Board.DoorUp[static_cast<size_t>(d)]);
+        EXPECT_TRUE(Board.DoorLocked[static_cast<size_t>(d)]);
     }
-    EXPECT_EQ(G.WindowDepth, 0);
+    EXPECT_EQ(Windows.Depth, 0);
     // The message window is gone and the board is as it was, all doors down and locked.
     EXPECT_EQ(Rows(1, 19), before);
-    EXPECT_EQ(vm.AttrAt(8, 10), ColourOf(G.DoorBg, G.Seats[2].Colour));  // door 1 still locked-coloured
+    EXPECT_EQ(vm.AttrAt(8, 10), ColourOf(Scheme.DoorBg, Table.Seats[2].Colour));  // door 1 still locked-coloured
 }
 
 TEST_F(ScoringTest, PerfectRoundMessageIsInTheSeatColour) {
@@ -141,36 +141,36 @@ TEST_F(ScoringTest, PerfectRoundMessageIsInTheSeatColour) {
     vm.OnTick = [&] {
         if (!seen && MessageShown()) {
             seen = true;
-            EXPECT_EQ(vm.AttrAt(16, 24), ColourOf(G.Seats[2].Colour - 8, 15));
+            EXPECT_EQ(vm.AttrAt(16, 24), ColourOf(Table.Seats[2].Colour - 8, 15));
             EXPECT_EQ(vm.TextAt(15, 22, 1), "█");
         }
     };
     PerfectRound(1, 7);
     vm.OnTick = nullptr;
     EXPECT_TRUE(seen);
-    EXPECT_EQ(G.Seats[2].Score, 15);
+    EXPECT_EQ(Table.Seats[2].Score, 15);
 }
 
 TEST_F(ScoringTest, FastModeCountsAtOnceAndShowsOnlyTheTotal) {
-    FillRect(21, 1, 1, 80, G.BackdropColour, 'x');
+    FillRect(21, 1, 1, 80, Scheme.BackdropColour, 'x');
     ShutAll();
-    G.Options.FastMode = true;
-    G.Options.SoundOn = true;
+    Options.FastMode = true;
+    Options.SoundOn = true;
     std::string before = Rows(1, 19);
     ScoreTurn(1, 7);
-    EXPECT_EQ(G.Seats[2].Score, 60);
+    EXPECT_EQ(Table.Seats[2].Score, 60);
     EXPECT_EQ(PanelScore(), "  60");
     EXPECT_EQ(vm.delayTotalMs, 0);
     EXPECT_TRUE(vm.tones.empty());
     EXPECT_EQ(Rows(1, 19), before);  // no message left, no door moved
-    EXPECT_EQ(G.WindowDepth, 0);
+    EXPECT_EQ(Windows.Depth, 0);
 }
 
 TEST_F(ScoringTest, FastModeAddPointsLeavesThePanelAlone) {
-    FillRect(21, 1, 1, 80, G.BackdropColour, 'x');
-    G.Options.FastMode = true;
+    FillRect(21, 1, 1, 80, Scheme.BackdropColour, 'x');
+    Options.FastMode = true;
     AddPoints(3, 2);
-    EXPECT_EQ(G.Seats[2].Score, 16);
+    EXPECT_EQ(Table.Seats[2].Score, 16);
     EXPECT_EQ(vm.RowText(21), std::string(80, 'x'));
 }
 

@@ -120,8 +120,8 @@ TEST_F(ShowScreensTest, TitleOnOnePageOrInFastModeIsDrawnDirectly) {
         SCOPED_TRACE(std::to_string(c.maxPage) + (c.fast ? " fast" : ""));
         vm.Cells(1) = Page{};
         Screen.MaxPage = static_cast<uint8_t>(c.maxPage);
-        G.Options.FastMode = c.fast;
-        G.Options.DemoMode = true;
+        Options.FastMode = c.fast;
+        Options.DemoMode = true;
         vm.delayTotalMs = 0;
         ShowTitle();
         EXPECT_EQ(vm.Cells(1) != Page{}, c.usesPage1);
@@ -132,19 +132,19 @@ TEST_F(ShowScreensTest, TitleOnOnePageOrInFastModeIsDrawnDirectly) {
         EXPECT_EQ(vm.TextAt(14, (80 - static_cast<int>(sub.size())) / 2 + 1, static_cast<int>(sub.size())), sub);
         EXPECT_EQ(vm.TextAt(2, 2, 8), "resents ");
         EXPECT_EQ(vm.TextAt(3, 2, 8), "esents  ");  // each row turned one more step
-        EXPECT_EQ(G.LegendNo, 60);
+        EXPECT_EQ(Inputs.LegendNo, 60);
         EXPECT_EQ(Screen.WritePage, 0);
-        EXPECT_EQ(G.DoorDrop, 6);
+        EXPECT_EQ(Layout.DoorDrop, 6);
     }
 }
 
 TEST_F(ShowScreensTest, TitleKeepsTheBannerBoxForTheFarewell) {
-    G.Options.DemoMode = true;
+    Options.DemoMode = true;
     ShowTitle();
     std::array<Cell, 69> top{};
     SaveRect(9, 6, 1, 69, top);
-    for (int c = 0; c < 69; ++c) EXPECT_TRUE(G.BannerSave[static_cast<size_t>(c)] == top[static_cast<size_t>(c)]);
-    EXPECT_EQ(G.BannerSave[69 + 2].ch, static_cast<uint8_t>(PublisherBanner[0][0]));
+    for (int c = 0; c < 69; ++c) EXPECT_TRUE(Board.BannerSave[static_cast<size_t>(c)] == top[static_cast<size_t>(c)]);
+    EXPECT_EQ(Board.BannerSave[69 + 2].ch, static_cast<uint8_t>(PublisherBanner[0][0]));
 }
 
 TEST_F(ShowScreensTest, TitleEndsByKeyMouseOrTimeAfterItsMinimum) {
@@ -163,7 +163,7 @@ TEST_F(ShowScreensTest, TitleEndsByKeyMouseOrTimeAfterItsMinimum) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        G.Options.FastMode = true;
+        Options.FastMode = true;
         vm.delayTotalMs = 0;
         c.script(vm, vm.NowMs());
         ShowTitle();
@@ -182,15 +182,15 @@ TEST_F(ShowScreensTest, TitleAnimationDrawsItsColoursInOrder) {
     };
     for (const Case& c : {Case{false, 1}, Case{true, 7}}) {
         SCOPED_TRACE(c.mono ? "monochrome" : "colour");
-        G.Options.MonoScheme = c.mono;
+        Options.MonoScheme = c.mono;
         SetupColours();
-        G.Options.FastMode = true;
-        G.Options.DemoMode = true;
+        Options.FastMode = true;
+        Options.DemoMode = true;
         for (int n = 1; n <= 300; ++n) {
             vm.ScriptRandom({n == 300 ? 1 : 0});  // the letter: 2 at the last step, else 1
             if (n % 3 == 0) vm.ScriptRandom({n % 8});
             if (n % 20 == 0) vm.ScriptRandom({(n / 20) % 8});
-            if (n == 100) vm.ScriptRandom({G.BackdropBg, 3});
+            if (n == 100) vm.ScriptRandom({Scheme.BackdropBg, 3});
             if (n == 200) vm.ScriptRandom({2});
             if (n == 300) vm.ScriptRandom({1});
         }
@@ -215,14 +215,14 @@ TEST_F(ShowScreensTest, DedicationShowsTitleAndBoardAndLeavesPageOneReady) {
     for (bool pages : {false, true}) {
         SCOPED_TRACE(pages);
         Screen.MaxPage = pages ? 3 : 0;
-        G.Options.FastMode = !pages;
-        G.Options.DemoMode = true;
-        G.LegendNo = 999;
+        Options.FastMode = !pages;
+        Options.DemoMode = true;
+        Inputs.LegendNo = 999;
         SetWritePage(0);
         // The visible screen at the first step of the animation.
         std::vector<std::string> rows;
         vm.OnTick = [&] {
-            if (!rows.empty() || G.LegendNo != 60) return;
+            if (!rows.empty() || Inputs.LegendNo != 60) return;
             for (int i = 0; i < 4; ++i) rows.push_back(vm.TextAt(2 + i, 4, 73));
             rows.push_back(vm.RowText(6));
             rows.push_back(vm.RowText(24));
@@ -233,22 +233,22 @@ TEST_F(ShowScreensTest, DedicationShowsTitleAndBoardAndLeavesPageOneReady) {
         vm.OnTick = nullptr;
         ASSERT_EQ(rows.size(), 7u);
         for (size_t i = 0; i < 4; ++i) EXPECT_EQ(rows[i], Utf8(TitleBanner[i]));
-        EXPECT_NE(rows[4].find("v1.1, " + G.CreditLine), std::string::npos);
-        const std::string dedication = "This program is dedicated to my family: " + G.DemoNames[2] + ", " +
-                                       G.DemoNames[3] + ", " + G.DemoNames[4] + ", and " + G.DemoNames[5] + "!";
+        EXPECT_NE(rows[4].find("v1.1, " + Texts.CreditLine), std::string::npos);
+        const std::string dedication = "This program is dedicated to my family: " + Texts.DemoNames[2] + ", " +
+                                       Texts.DemoNames[3] + ", " + Texts.DemoNames[4] + ", and " + Texts.DemoNames[5] + "!";
         EXPECT_NE(rows[5].find(dedication), std::string::npos);
         EXPECT_EQ(Screen.WritePage, pages ? 1 : 0);
         if (pages) {
-            for (const Cell& cell : vm.Cells(1)) ASSERT_TRUE((cell == Cell{' ', G.BackdropColour}));
+            for (const Cell& cell : vm.Cells(1)) ASSERT_TRUE((cell == Cell{' ', Scheme.BackdropColour}));
         } else {
             EXPECT_EQ(vm.delayTotalMs, 30 * 10);  // demonstration: 30 steps, door moves without waits
         }
-        EXPECT_EQ(G.DoorDrop, 6);
+        EXPECT_EQ(Layout.DoorDrop, 6);
     }
 }
 
 TEST_F(ShowScreensTest, DedicationEndsOnAKeyAfterThirtySteps) {
-    G.Options.FastMode = true;
+    Options.FastMode = true;
     vm.Key('x', vm.NowMs() + 50);
     ShowDedication();
     EXPECT_EQ(vm.delayTotalMs, 30 * 10);
@@ -270,7 +270,7 @@ protected:
                   ::testing::UnitTest::GetInstance()->current_test_info()->name());
         fs::create_directories(folder);
         fs::current_path(folder);
-        G.TopTen[1] = TopTenEntry{201, "Ann", "12-22-2026"};
+        Scores.TopTen[1] = TopTenEntry{201, "Ann", "12-22-2026"};
     }
     void TearDown() override {
         fs::current_path(home);
@@ -279,7 +279,7 @@ protected:
 
     int Farewell() {
         try {
-            ShowFarewell();
+            EndProgram();
         } catch (const ProgramExit& e) {
             return e.code;
         }
@@ -302,22 +302,22 @@ TEST_F(FarewellTest, WritesTheListOnlyWhenChangedKeptAndNotADemonstration) {
                           Case{true, false, false, false}, Case{true, true, true, false}}) {
         SCOPED_TRACE(std::to_string(c.changed) + std::to_string(c.kept) + std::to_string(c.demo));
         fs::remove(folder / "QUORAX.SCR");
-        G.TopTenChanged = c.changed;
-        G.Options.TopTenOn = c.kept;
-        G.Options.DemoMode = c.demo;
+        Scores.TopTenChanged = c.changed;
+        Options.TopTenOn = c.kept;
+        Options.DemoMode = c.demo;
         EXPECT_EQ(Farewell(), 0);
         EXPECT_EQ(fs::exists(folder / "QUORAX.SCR"), c.written);
         if (c.written) {
-            EXPECT_EQ(ScoreFile(), EncodeTopTen(G.TopTen));
+            EXPECT_EQ(ScoreFile(), EncodeTopTen(Scores.TopTen));
         }
     }
 }
 
 TEST_F(FarewellTest, ShowsItsTextsUnderTheBannerAndRestoresTheCursor) {
-    for (size_t i = 0; i < G.BannerSave.size(); ++i) G.BannerSave[i] = Cell{'#', 0x1E};
+    for (size_t i = 0; i < Board.BannerSave.size(); ++i) Board.BannerSave[i] = Cell{'#', 0x1E};
     vm.SetCursorShape(CursorHidden);
     EXPECT_EQ(Farewell(), 0);
-    const std::string contact = G.ContactLines[0] + " / " + G.ContactLines[1];
+    const std::string contact = Texts.ContactLines[0] + " / " + Texts.ContactLines[1];
     const std::vector<std::pair<int, std::string>> lines = {
         {9, "Thanks you for playing Tumblewicket!"},
         {11, "We are a group of microcomputer users who have linked our resources"},
@@ -337,7 +337,7 @@ TEST_F(FarewellTest, ShowsItsTextsUnderTheBannerAndRestoresTheCursor) {
     EXPECT_EQ(vm.TextAt(1, 6, 69), std::string(69, '#'));
     EXPECT_EQ(vm.TextAt(7, 6, 69), std::string(69, '#'));
     EXPECT_EQ(vm.TextAt(1, 1, 5), "     ");
-    EXPECT_EQ(vm.AttrAt(8, 1), G.FarewellColour);
+    EXPECT_EQ(vm.AttrAt(8, 1), Scheme.FarewellColour);
     EXPECT_EQ(vm.CursorShape(), Screen.InitialCursor);
     EXPECT_EQ(vm.CursorRow(), 24);
     EXPECT_EQ(vm.CursorCol(), 1);
@@ -354,8 +354,8 @@ TEST_F(FarewellTest, SignalSavesTheListLikeTheFarewell) {
         struct Stop {};
         vm.OnTick = [&] {
             // At the title screen: a score has entered the list, then SIGTERM.
-            G.TopTen[1] = TopTenEntry{77, "Zed", "12-22-2026"};
-            G.TopTenChanged = true;
+            Scores.TopTen[1] = TopTenEntry{77, "Zed", "12-22-2026"};
+            Scores.TopTenChanged = true;
             vm.Quit(15);
             throw Stop{};
         };

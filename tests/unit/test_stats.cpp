@@ -15,20 +15,20 @@ protected:
     // One finished game: the seats' scores, and the high score the "End Of
     // Game" window leaves (the best score, at least 1).
     static void PlayGame(const std::vector<int>& scores) {
-        G.PlayerCount = static_cast<int>(scores.size());
-        G.HighScore = 1;
+        Table.PlayerCount = static_cast<int>(scores.size());
+        Scores.HighScore = 1;
         for (size_t i = 0; i < scores.size(); ++i) {
-            G.Seats[i + 1].Score = static_cast<int16_t>(scores[i]);
-            G.HighScore = std::max(G.HighScore, scores[i]);
+            Table.Seats[i + 1].Score = static_cast<int16_t>(scores[i]);
+            Scores.HighScore = std::max(Scores.HighScore, scores[i]);
         }
-        ++G.GameNo;
+        ++Scores.GameNo;
         UpdateStats();
     }
 
     // What player-name entry does to the statistics of a new group.
     static void NewGroup() {
-        G.Stats = {};
-        G.StatsGames = 0;
+        Scores.Stats = {};
+        Scores.StatsGames = 0;
     }
 };
 
@@ -47,7 +47,7 @@ class UpdateStatsTest : public StatsTest, public ::testing::WithParamInterface<S
 TEST_P(UpdateStatsTest, AccumulatesOverTheGroupsGames) {
     for (const auto& game : GetParam().games) PlayGame(game);
     for (size_t i = 0; i < GetParam().want.size(); ++i) {
-        const SeatStats& st = G.Stats[i + 1];
+        const SeatStats& st = Scores.Stats[i + 1];
         const SeatWant& w = GetParam().want[i];
         EXPECT_EQ(st.Low, w.low) << "seat " << i + 1;
         EXPECT_EQ(st.Avg, w.avg) << "seat " << i + 1;
@@ -71,9 +71,9 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(StatsTest, TotalsOverTwoGamesAverageDown) {
     PlayGame({100, 7});
     PlayGame({101, 7});
-    EXPECT_EQ(G.Stats[1].Avg, 100);  // 201 / 2
-    EXPECT_DOUBLE_EQ(G.Stats[1].Total, 201);
-    EXPECT_EQ(G.StatsGames, 2);
+    EXPECT_EQ(Scores.Stats[1].Avg, 100);  // 201 / 2
+    EXPECT_DOUBLE_EQ(Scores.Stats[1].Total, 201);
+    EXPECT_EQ(Scores.StatsGames, 2);
 }
 
 TEST_F(StatsTest, NewGroupStartsFromZeroWhileGameNumbersGoOn) {
@@ -81,26 +81,26 @@ TEST_F(StatsTest, NewGroupStartsFromZeroWhileGameNumbersGoOn) {
     PlayGame({180, 160, 90});
     NewGroup();
     PlayGame({60, 40});
-    EXPECT_EQ(G.GameNo, 3);
-    EXPECT_EQ(G.Stats[1].Low, 60);
-    EXPECT_EQ(G.Stats[1].Avg, 60);  // one game of this group, not three
-    EXPECT_EQ(G.Stats[1].High, 60);
-    EXPECT_EQ(G.Stats[1].Wins, 1);
-    EXPECT_EQ(G.Stats[2].Avg, 40);
-    EXPECT_EQ(G.Stats[2].Wins, 0);
+    EXPECT_EQ(Scores.GameNo, 3);
+    EXPECT_EQ(Scores.Stats[1].Low, 60);
+    EXPECT_EQ(Scores.Stats[1].Avg, 60);  // one game of this group, not three
+    EXPECT_EQ(Scores.Stats[1].High, 60);
+    EXPECT_EQ(Scores.Stats[1].Wins, 1);
+    EXPECT_EQ(Scores.Stats[2].Avg, 40);
+    EXPECT_EQ(Scores.Stats[2].Wins, 0);
     // The seat beyond the new group keeps what it had.
-    EXPECT_EQ(G.Stats[3].High, 0);
+    EXPECT_EQ(Scores.Stats[3].High, 0);
     PlayGame({80, 90});
-    EXPECT_EQ(G.Stats[1].Avg, 70);
-    EXPECT_EQ(G.Stats[2].Avg, 65);
+    EXPECT_EQ(Scores.Stats[1].Avg, 70);
+    EXPECT_EQ(Scores.Stats[2].Avg, 65);
 }
 
 TEST_F(StatsTest, SeatsAboveThePlayerCountAreLeftAlone) {
-    G.Stats[3] = SeatStats{55, 55, 55, 55, 1};
-    G.Seats[3].Score = 200;
+    Scores.Stats[3] = SeatStats{55, 55, 55, 55, 1};
+    Table.Seats[3].Score = 200;
     PlayGame({10, 20});
-    EXPECT_DOUBLE_EQ(G.Stats[3].Total, 55);
-    EXPECT_EQ(G.Stats[3].Wins, 1);
+    EXPECT_DOUBLE_EQ(Scores.Stats[3].Total, 55);
+    EXPECT_EQ(Scores.Stats[3].Wins, 1);
 }
 
 // ---- The window -----------------------------------------------------------------
@@ -109,11 +109,11 @@ class ShowStatsTest : public StatsTest {
 protected:
     void SetUp() override {
         StatsTest::SetUp();
-        G.Seats[1].Name = "Ann";
-        G.Seats[2].Name = "PC";
+        Table.Seats[1].Name = "Ann";
+        Table.Seats[2].Name = "PC";
         PlayGame({120, 95});
         PlayGame({7, 95});
-        G.GameNo = 3;
+        Scores.GameNo = 3;
         for (int r = 1; r <= 24; ++r) before += vm.RowText(r) + "\n";
     }
     std::string Rows() const {
@@ -145,14 +145,14 @@ TEST_F(ShowStatsTest, ShowsEachSeatsColumnsUnderTheirHeadings) {
     EXPECT_EQ(rows[3], "║ PC           95   95   95    1 ║");
     EXPECT_EQ(rows[4], "╚════════════════════════════════╝");
     EXPECT_EQ(attrs[0], ColourOf(7, 15));
-    EXPECT_EQ(attrs[1], ColourOf(7, G.Seats[1].Colour));
-    EXPECT_EQ(attrs[2], ColourOf(7, G.Seats[1].Colour));
-    EXPECT_EQ(attrs[3], ColourOf(7, G.Seats[2].Colour));
-    EXPECT_EQ(attrs[4], G.ScoresFrameColour);
-    EXPECT_EQ(attrs[5], G.ShadowColour);  // the shadow row below
+    EXPECT_EQ(attrs[1], ColourOf(7, Table.Seats[1].Colour));
+    EXPECT_EQ(attrs[2], ColourOf(7, Table.Seats[1].Colour));
+    EXPECT_EQ(attrs[3], ColourOf(7, Table.Seats[2].Colour));
+    EXPECT_EQ(attrs[4], Scheme.ScoresFrameColour);
+    EXPECT_EQ(attrs[5], Scheme.ShadowColour);  // the shadow row below
 
     EXPECT_EQ(Rows(), before);
-    EXPECT_EQ(G.WindowDepth, 0);
+    EXPECT_EQ(Windows.Depth, 0);
     EXPECT_TRUE(vm.ScriptDone());
 }
 

@@ -90,8 +90,8 @@ TEST_P(ReadSwitchesTest, SetsTheOptions) {
     ReadSwitches();
     OptionFlags expected = Defaults(c.displayType == 1);
     c.change(expected);
-    EXPECT_EQ(Describe(G.Options), Describe(expected)) << c.what;
-    EXPECT_TRUE(G.DiceFaces == (expected.PipsOn ? PipFaces : NumeralFaces)) << c.what;
+    EXPECT_EQ(Describe(Options), Describe(expected)) << c.what;
+    EXPECT_TRUE(Board.DiceFaces == (expected.PipsOn ? PipFaces : NumeralFaces)) << c.what;
 }
 
 INSTANTIATE_TEST_SUITE_P(Arguments, ReadSwitchesTest, ::testing::ValuesIn(SwitchCases), [](const auto& info) {
@@ -107,15 +107,15 @@ protected:
     void SetUp() override {
         GameTest::SetUp();
         InitSession();
-        G.PlayerCount = 1;
-        G.CurPlayer = 1;
-        G.Seats[1].Name = "Ann";
-        FillRect(1, 1, 25, 80, G.BackdropColour, '.');
+        Table.PlayerCount = 1;
+        Table.CurPlayer = 1;
+        Table.Seats[1].Name = "Ann";
+        FillRect(1, 1, 25, 80, Scheme.BackdropColour, '.');
         vm.OnTick = [this] {
             if (vm.idleCount != idlesSeen) {  // the program waits for input
                 idlesSeen = vm.idleCount;
                 waits.push_back(vm.Cells(0));
-                legends.push_back(G.LegendNo);
+                legends.push_back(Inputs.LegendNo);
             } else {
                 paused.push_back(vm.Cells(0));
             }
@@ -181,12 +181,12 @@ TEST_P(OptionCommandTest, AsksItsQuestionAndStoresTheAnswer) {
         SCOPED_TRACE(std::string("answer ") + std::to_string(a.key) + " from " + (a.before ? "on" : "off"));
         waits.clear();
         paused.clear();
-        G.Options = OptionFlags{};
-        G.Options.*c.option = a.before;
+        Options = OptionFlags{};
+        Options.*c.option = a.before;
         const bool demo = c.option == &OptionFlags::DemoMode;
         RollPromptWith({static_cast<uint8_t>(c.key), a.key}, demo);
-        EXPECT_EQ(G.Options.*c.option, a.after);
-        EXPECT_EQ(G.WindowDepth, 0);
+        EXPECT_EQ(Options.*c.option, a.after);
+        EXPECT_EQ(Windows.Depth, 0);
         // A question answered from the keyboard buffer with Enter never pauses,
         // so there is no moment to look at it.
         if (demo && a.key == Key::Enter) continue;
@@ -208,18 +208,18 @@ TEST_F(CommandTest, PipsQuestionRecopiesTheDiceWhateverTheAnswer) {
     };
     for (const Case& c : {Case{true, Key::Enter, true}, Case{false, Key::Enter, false}, Case{true, 'n', false},
                           Case{false, 'y', true}}) {
-        G.Options.PipsOn = c.before;
-        G.DiceFaces = DiceSet{};  // neither set
+        Options.PipsOn = c.before;
+        Board.DiceFaces = DiceSet{};  // neither set
         RollPromptWith({'P', c.answer});
-        EXPECT_EQ(G.Options.PipsOn, c.pips);
-        EXPECT_TRUE(G.DiceFaces == (c.pips ? PipFaces : NumeralFaces)) << "answer " << int(c.answer);
+        EXPECT_EQ(Options.PipsOn, c.pips);
+        EXPECT_TRUE(Board.DiceFaces == (c.pips ? PipFaces : NumeralFaces)) << "answer " << int(c.answer);
     }
 }
 
 TEST_F(CommandTest, OtherKeysChangeNothing) {
-    const OptionFlags before = G.Options;
+    const OptionFlags before = Options;
     RollPromptWith({'x', 'Q', '1', Key::Tab, Key::F1 + 1});
-    EXPECT_EQ(Describe(G.Options), Describe(before));
+    EXPECT_EQ(Describe(Options), Describe(before));
     EXPECT_EQ(waits.size(), 6u);  // one wait per key, no window opened
 }
 
@@ -238,7 +238,7 @@ TEST_F(CommandTest, ExitQuestionAnsweredNoReturnsToTheInterruptedWait) {
         EXPECT_TRUE(waits.front() == waits.back()) << "the roll prompt's screen came back changed";
         EXPECT_EQ(legends.front(), 1);
         EXPECT_EQ(legends.back(), 1);
-        EXPECT_EQ(G.WindowDepth, 0);
+        EXPECT_EQ(Windows.Depth, 0);
         EXPECT_TRUE(vm.ScriptDone());
     }
 }
@@ -246,9 +246,9 @@ TEST_F(CommandTest, ExitQuestionAnsweredNoReturnsToTheInterruptedWait) {
 TEST_F(CommandTest, ExitQuestionAnsweredYesEndsTheProgram) {
     vm.GameKey(Key::Esc);
     vm.GameKey('y');
+    EXPECT_THROW(ShowRollPrompt(), LeaveProgram);
     try {
-        ShowRollPrompt();
-        FAIL() << "the program went on";
+        EndProgram();
     } catch (const ProgramExit& e) {
         EXPECT_EQ(e.code, 0);
     }

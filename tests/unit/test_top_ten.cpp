@@ -14,13 +14,13 @@ class TopTenTest : public GameTest {
 protected:
     void SetUp() override {
         GameTest::SetUp();
-        G.ScoreFileBase = "QUORAX";
+        Texts.ScoreFileBase = "QUORAX";
     }
 
     // Entries 1..10 with these scores, named E1..E10 and dated D1..D10.
     static void FillList(const std::vector<int>& scores) {
         for (size_t i = 1; i <= 10; ++i)
-            G.TopTen[i] = TopTenEntry{static_cast<int16_t>(scores[i - 1]), "E" + std::to_string(i),
+            Scores.TopTen[i] = TopTenEntry{static_cast<int16_t>(scores[i - 1]), "E" + std::to_string(i),
                                       "D" + std::to_string(i)};
     }
 
@@ -83,7 +83,7 @@ const std::vector<int> Full = {200, 180, 160, 150, 140, 120, 100, 80, 60, 40};
 TEST_P(TopTenInsertTest, EntersAtItsLineAndShowsItHighlighted) {
     const InsertCase& c = GetParam();
     FillList(c.list);
-    G.Seats[2] = PlayerSlot{"Newcomer", false, 12, static_cast<int16_t>(c.score)};
+    Table.Seats[2] = PlayerSlot{"Newcomer", false, 12, static_cast<int16_t>(c.score)};
     vm.today = Date{2026, 3, 7};
     if (c.line > 0) vm.Key(Key::Enter);
     WatchHighlight();
@@ -97,21 +97,21 @@ TEST_P(TopTenInsertTest, EntersAtItsLineAndShowsItHighlighted) {
         expected.insert(expected.begin() + (c.line - 1), "Newcomer");
         expected.pop_back();
     }
-    for (size_t i = 1; i <= 10; ++i) EXPECT_EQ(G.TopTen[i].Name, expected[i - 1]) << "line " << i;
+    for (size_t i = 1; i <= 10; ++i) EXPECT_EQ(Scores.TopTen[i].Name, expected[i - 1]) << "line " << i;
     if (c.line > 0) {
-        const TopTenEntry& e = G.TopTen[static_cast<size_t>(c.line)];
+        const TopTenEntry& e = Scores.TopTen[static_cast<size_t>(c.line)];
         EXPECT_EQ(e.Score, c.score);
         EXPECT_EQ(e.Date, " 3/07/2026");
-        EXPECT_TRUE(G.TopTenChanged);
+        EXPECT_TRUE(Scores.TopTenChanged);
         EXPECT_EQ(highlightSeen, c.line);
     } else {
-        EXPECT_FALSE(G.TopTenChanged);
+        EXPECT_FALSE(Scores.TopTenChanged);
         EXPECT_EQ(highlightSeen, -1) << "no window may open";
     }
     EXPECT_TRUE(vm.ScriptDone());
     EXPECT_EQ(Rows(), before);
-    EXPECT_EQ(G.LastKey, 0);
-    EXPECT_EQ(G.WindowDepth, 0);
+    EXPECT_EQ(Inputs.LastKey, 0);
+    EXPECT_EQ(Windows.Depth, 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -125,18 +125,18 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.what); });
 
 TEST_F(TopTenTest, LaterSeatWithTheSameScoreGoesAbove) {
-    G.Seats[1] = PlayerSlot{"Ann", false, 10, 120};
-    G.Seats[2] = PlayerSlot{"PC", true, 12, 120};
-    G.Seats[3] = PlayerSlot{"Bob", false, 11, 90};
+    Table.Seats[1] = PlayerSlot{"Ann", false, 10, 120};
+    Table.Seats[2] = PlayerSlot{"PC", true, 12, 120};
+    Table.Seats[3] = PlayerSlot{"Bob", false, 11, 90};
     vm.Key(Key::Enter);
     vm.Key(Key::Enter);
     vm.Key(Key::Enter);
     for (int seat = 1; seat <= 3; ++seat) TopTenInsert(seat);
-    EXPECT_EQ(G.TopTen[1].Name, "PC");
-    EXPECT_EQ(G.TopTen[2].Name, "Ann");
-    EXPECT_EQ(G.TopTen[3].Name, "Bob");
-    EXPECT_EQ(G.TopTen[4].Name, "");
-    EXPECT_EQ(G.TopTen[4].Score, 0);
+    EXPECT_EQ(Scores.TopTen[1].Name, "PC");
+    EXPECT_EQ(Scores.TopTen[2].Name, "Ann");
+    EXPECT_EQ(Scores.TopTen[3].Name, "Bob");
+    EXPECT_EQ(Scores.TopTen[4].Name, "");
+    EXPECT_EQ(Scores.TopTen[4].Score, 0);
     EXPECT_TRUE(vm.ScriptDone());
 }
 
@@ -201,7 +201,7 @@ TEST(ScoreFileRecords, RoundTripIgnoresPaddingAndCutsLongLengths) {
 // ---- The window -------------------------------------------------------------------
 
 TEST_F(TopTenTest, WindowShowsTheListAndClosesWithEnter) {
-    G.TopTen = SampleList();
+    Scores.TopTen = SampleList();
     vm.Key(Key::Enter);
     std::string before = Rows();
     std::string seen;
@@ -225,8 +225,8 @@ TEST_F(TopTenTest, WindowShowsTheListAndClosesWithEnter) {
     EXPECT_NE(row(15).find("10" + gap + "  0" + std::string(27, ' ') + "█"), std::string::npos);
 
     EXPECT_EQ(Rows(), before);
-    EXPECT_EQ(G.LastKey, 0);
-    EXPECT_EQ(G.WindowDepth, 0);
+    EXPECT_EQ(Inputs.LastKey, 0);
+    EXPECT_EQ(Windows.Depth, 0);
     EXPECT_TRUE(vm.ScriptDone());
 }
 
@@ -240,10 +240,10 @@ TEST_F(TopTenTest, HighlightTurnsOneLineWhiteOnBlack) {
     };
     ShowTopTen(3);
     ASSERT_EQ(attrs.size(), 40u);
-    EXPECT_EQ(attrs[0], G.TopTenFrameColour);
+    EXPECT_EQ(attrs[0], Scheme.TopTenFrameColour);
     for (size_t k = 1; k <= 37; ++k) EXPECT_EQ(attrs[k], ColourOf(0, 15)) << "column " << C + static_cast<int>(k);
-    EXPECT_EQ(attrs[38], G.TopTenFrameColour);
-    EXPECT_EQ(attrs[39], G.TopTenTextColour);  // line 2 stays plain
+    EXPECT_EQ(attrs[38], Scheme.TopTenFrameColour);
+    EXPECT_EQ(attrs[39], Scheme.TopTenTextColour);  // line 2 stays plain
 }
 
 TEST_F(TopTenTest, OnlyALeftClickOnTheWindowClosesIt) {
@@ -255,12 +255,12 @@ TEST_F(TopTenTest, OnlyALeftClickOnTheWindowClosesIt) {
     ShowTopTen(0);
     EXPECT_TRUE(vm.ScriptDone());
     EXPECT_EQ(Rows(), before);
-    EXPECT_EQ(G.LastKey, 0);
+    EXPECT_EQ(Inputs.LastKey, 0);
 }
 
 TEST_F(TopTenTest, StrangeEntriesStayInsideTheirColumns) {
-    G.TopTen = SampleList();
-    G.TopTen[4].Name = "TwelveLetter";  // longer than a record can hold
+    Scores.TopTen = SampleList();
+    Scores.TopTen[4].Name = "TwelveLetter";  // longer than a record can hold
     vm.Key(Key::Enter);
     std::vector<std::vector<uint8_t>> rows;
     vm.OnTick = [&] {

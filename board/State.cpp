@@ -1,0 +1,7 @@
+#include "board/Board.h"
+
+namespace tw {
+
+BoardState Board;
+
+}  // namespace tw

@@ -1,0 +1,7 @@
+#include "scores/Scores.h"
+
+namespace tw {
+
+ScoreKeeping Scores;
+
+}  // namespace tw
