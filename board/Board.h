@@ -16,7 +16,7 @@ using DiceSet = std::array<DieFace, 7>;  // faces 1..6; entry 0 unused
 // The doors, the dice and the screens the show screens keep aside.
 struct BoardState {
     std::array<bool, 10> DoorUp{};      // doors 1..9: standing up
-    std::array<bool, 10> DoorLocked{};  // doors 1..9: shut for the rest of the turn
+    std::array<bool, 10> DoorShut{};  // doors 1..9: shut for the rest of the turn
     std::array<int, 3> Dice{};          // dice 1..2: the faces rolled (0 none yet)
     DiceSet DiceFaces{};                // the pictures the dice are drawn with
     CellBuffer ScratchScreen{};         // a page kept aside by the show screens
@@ -29,10 +29,10 @@ extern const std::array<std::array<std::string_view, 3>, 10> DigitGlyphs;  // di
 void DrawDoor(int r, int c, int d, bool up);
 void PullDoor(int r, int c, int d);
 void RaiseDoor(int r, int c, int d);
-void LockDoor(int r, int c, int d);
-void UnlockDoor(int r, int c, int d);
+void ShutDoor(int r, int c, int d);
+void ReopenDoor(int r, int c, int d);
 void ShuffleDoors(int r, int c, int count);
-void RaiseAllDoors(int r, int c, bool unlock);
+void RaiseAllDoors(int r, int c, bool reopen);
 void PullAllDoors(int r, int c);
 void DrawDoorRow(int r, int c);
 

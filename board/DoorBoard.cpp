@@ -29,7 +29,7 @@ int DoorCol(int c, int d) { return c + 7 * d - 5; }
 // The digit of a pulled-down door, recoloured in place.
 void ColourDigit(int r, int c, int d, int attr) { ColourRect(r + Layout.DoorDrop + 1, c + 7 * d - 4, 3, 5, attr); }
 
-uint8_t LockedDigitColour() {
+uint8_t ShutDigitColour() {
     return ColourOf(Scheme.DoorBg, Options.MonoScheme ? 7 : Table.Seats[static_cast<size_t>(Table.CurPlayer)].Colour);
 }
 
@@ -38,7 +38,7 @@ uint8_t LockedDigitColour() {
 void DrawDoor(int r, int c, int d, bool up) {
     int x = DoorCol(c, d);
     int top = up ? r + 1 : r + Layout.DoorDrop;
-    FrameBox(top, x, DoorRows, DoorCols, 1, Scheme.DoorColour, Scheme.DoorColour, NoAttr, Scheme.DoorColour, "");
+    FrameBox(top, x, DoorRows, DoorCols, Frame::Single, Scheme.DoorColour, Scheme.DoorColour, NoAttr, Scheme.DoorColour, "");
     for (int i = 1; i <= 3; ++i)
         WriteAt(top + i, x + 1, up ? Scheme.DigitColour : Scheme.DigitDownColour, DigitGlyphs[static_cast<size_t>(d)][static_cast<size_t>(i - 1)]);
 }
@@ -69,11 +69,11 @@ void RaiseDoor(int r, int c, int d) {
     Board.DoorUp[static_cast<size_t>(d)] = true;
 }
 
-void LockDoor(int r, int c, int d) {
+void ShutDoor(int r, int c, int d) {
     struct Step {
         int attr, hz;
     };
-    const Step steps[3] = {{Scheme.DigitDownColour, 220}, {Scheme.DigitDimColour, 110}, {LockedDigitColour(), 55}};
+    const Step steps[3] = {{Scheme.DigitDownColour, 220}, {Scheme.DigitDimColour, 110}, {ShutDigitColour(), 55}};
     for (const Step& step : steps) {
         ColourDigit(r, c, d, step.attr);
         if (!Options.FastMode) {
@@ -81,15 +81,15 @@ void LockDoor(int r, int c, int d) {
             Machine().Delay(100);
         }
     }
-    Board.DoorLocked[static_cast<size_t>(d)] = true;
+    Board.DoorShut[static_cast<size_t>(d)] = true;
 }
 
-void UnlockDoor(int r, int c, int d) {
+void ReopenDoor(int r, int c, int d) {
     for (int attr : {Scheme.DigitDimColour, Scheme.DigitDownColour, Scheme.DigitColour}) {
         ColourDigit(r, c, d, attr);
         Pace(100);
     }
-    Board.DoorLocked[static_cast<size_t>(d)] = false;
+    Board.DoorShut[static_cast<size_t>(d)] = false;
 }
 
 void ShuffleDoors(int r, int c, int count) {
@@ -102,10 +102,10 @@ void ShuffleDoors(int r, int c, int count) {
     }
 }
 
-void RaiseAllDoors(int r, int c, bool unlock) {
+void RaiseAllDoors(int r, int c, bool reopen) {
     for (int d = 1; d <= 9; ++d) {
         if (Board.DoorUp[static_cast<size_t>(d)]) continue;
-        if (unlock && Board.DoorLocked[static_cast<size_t>(d)]) UnlockDoor(r, c, d);
+        if (reopen && Board.DoorShut[static_cast<size_t>(d)]) ReopenDoor(r, c, d);
         RaiseDoor(r, c, d);
     }
 }
@@ -117,12 +117,12 @@ void PullAllDoors(int r, int c) {
 
 void DrawDoorRow(int r, int c) {
     FillRect(1, 1, 25, 80, Scheme.BackdropColour, ' ');
-    FrameBox(r, c + 1, Layout.DoorDrop + 6, 65, 6, Scheme.BoardColour, Scheme.BoardColour, Scheme.ShadowColour, Scheme.BoardColour, "");
+    FrameBox(r, c + 1, Layout.DoorDrop + 6, 65, Frame::Block, Scheme.BoardColour, Scheme.BoardColour, Scheme.ShadowColour, Scheme.BoardColour, "");
     FillRect(r + 6, c + 2, 5, 63, Scheme.SlotColour, ShadeChar);
     for (int d = 1; d <= 9; ++d) {
         DrawDoor(r, c, d, true);
         Board.DoorUp[static_cast<size_t>(d)] = true;
-        Board.DoorLocked[static_cast<size_t>(d)] = false;
+        Board.DoorShut[static_cast<size_t>(d)] = false;
     }
 }
 

@@ -63,7 +63,7 @@ void DrawWallpaper(int tb, int tf) {
     }
 }
 
-void DrawTitleFrame(int tb) { FrameBox(1, 1, 24, 80, 5, ColourOf(tb, 15), NoAttr, NoAttr, NoAttr, ""); }
+void DrawTitleFrame(int tb) { FrameBox(1, 1, 24, 80, Frame::HalfBlock, ColourOf(tb, 15), NoAttr, NoAttr, NoAttr, ""); }
 
 // The wallpaper around the banner box and the box's shadow take new colours.
 void RecolourWallpaper(int tb, int tf) {
@@ -132,7 +132,7 @@ void ShowTitle() {
     DrawWallpaper(tb, tf);
     ColourRect(10, 8, 7, 69, ColourOf(0, tf - 8));
     DrawTitleFrame(tb);
-    FrameBox(9, 6, 7, 69, 5, ColourOf(1, 10), ColourOf(1, 15), NoAttr, NoAttr, "");
+    FrameBox(9, 6, 7, 69, Frame::HalfBlock, ColourOf(1, 10), ColourOf(1, 15), NoAttr, NoAttr, "");
     for (int i = 0; i < 4; ++i) WriteAt(10 + i, 8, ColourOf(1, 14), PublisherBanner[static_cast<size_t>(i)]);
     WriteCentred(14, 1, 80, ColourOf(1, 12), Subtitle);
     SaveRect(9, 6, 7, 69, Board.BannerSave);
@@ -146,7 +146,7 @@ void ShowTitle() {
     bool clicked = false;
     for (int n = 1;; ++n) {
         int letter = Machine().Random(9) + 1;
-        if (n == 300) SetLegend(60);
+        if (n == 300) SetLegend(Legend::AnyKey);
         if (n % 3 == 0) {
             const BannerLetter& area = BannerLetters[static_cast<size_t>(letter)];
             ColourRect(10, 8 + area.offset, 4, area.width, ColourOf(1, Machine().Random(8) + 8));
@@ -177,7 +177,7 @@ void ShowDedication() {
     if (pages) SetWritePage(1);
     Layout.DoorDrop = 6;
     DrawDoorRow(Layout.BoardTop + 9, 7);
-    FrameBox(1, 2, 7, 77, 5, ColourOf(bg, 11), ColourOf(bg, 15), Scheme.ShadowColour, NoAttr, "");
+    FrameBox(1, 2, 7, 77, Frame::HalfBlock, ColourOf(bg, 11), ColourOf(bg, 15), Scheme.ShadowColour, NoAttr, "");
     WriteCentred(24, 1, 80, ColourOf(Scheme.BackdropBg, 14), DedicationLine());
     for (int i = 0; i < 4; ++i) WriteAt(2 + i, 4, ColourOf(bg, 15), TitleBanner[static_cast<size_t>(i)]);
     WriteCentred(6, 1, 80, ColourOf(bg, 15), Texts.VersionText + ", " + Texts.CreditLine);
@@ -187,7 +187,7 @@ void ShowDedication() {
     InputWait wait;
     bool clicked = false;
     for (int j = 1;; ++j) {
-        if (j == 30) SetLegend(60);
+        if (j == 30) SetLegend(Legend::AnyKey);
         ShuffleDoors(Layout.BoardTop + 9, 7, 1);
         if (j % 5 == 0) ColourRect(2, 4, 4, 28, ColourOf(bg, Machine().Random(8) + 8));
         if (j % 7 == 0) ColourRect(2, 32, 4, 21, ColourOf(bg, Machine().Random(8) + 8));
@@ -227,7 +227,7 @@ void ShowFarewell() {
 
 void LeaveScreen() {
     SetCursorShape(Screen.InitialCursor);
-    SetCursorVisibility(0);
+    SetCursorVisibility(CursorShown);
 }
 
 }  // namespace tw

@@ -131,7 +131,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const int highlight = extra(2) % 11;
 
     FillScreen(static_cast<uint32_t>(size) * 2654435761u + extra(0));
-    SetLegend(3);  // the legend of these windows, so row 25 stays as it is
+    SetLegend(Legend::CloseWindow);  // the legend of these windows, so row 25 stays as it is
     RunWindow(vm, Rect{4, CentreCol(39), 14, 40}, "the top-ten window", [&] { ShowTopTen(highlight); });
     RunWindow(vm, Rect{12, 1, 13, 80}, "the score window", [] { ShowScoreWindow("All Scores"); });
 

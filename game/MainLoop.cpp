@@ -94,11 +94,11 @@ void InitSession() {
     SetupColours();
     StoreTexts();
     // The console here never needs snow avoidance, so nothing is handed over.
-    Inputs.LegendNo = 999;
+    Inputs.LegendNo = Legend::None;
 
     for (int d = 1; d <= 9; ++d) {
         Board.DoorUp[static_cast<size_t>(d)] = true;
-        Board.DoorLocked[static_cast<size_t>(d)] = false;
+        Board.DoorShut[static_cast<size_t>(d)] = false;
     }
     Board.Dice = {};
     for (int i = 1; i <= 10; ++i) Scores.TopTen[static_cast<size_t>(i)] = TopTenEntry{};

@@ -13,7 +13,7 @@ namespace tw {
 namespace {
 
 void DrawNameBox() {
-    FrameBox(12, 17, Table.CurPlayer + 2, 16, 1, ColourOf(7, 14), NoAttr, Scheme.ShadowColour, NoAttr, "");
+    FrameBox(12, 17, Table.CurPlayer + 2, 16, Frame::Single, ColourOf(7, 14), NoAttr, Scheme.ShadowColour, NoAttr, "");
     WriteAt(12, 18, ColourOf(7, 0), " Player Names ");
 }
 
@@ -32,7 +32,8 @@ Input PromptName() {
     WriteAt(row, 18, ColourOf(7, 0), " " + NumText(Table.CurPlayer, 1) + ":");
     WriteAt(row, 31, ColourOf(7, 0), " ");
     std::string initial = G.NameBuffer;
-    return EditLine(row, 21, 10, ColourOf(seat.Colour - 8, 15), 'X', true, true, initial, G.NameBuffer, 1, 4);
+    return EditLine(row, 21, 10, ColourOf(seat.Colour - 8, 15), EditMode::AnyText, true, true, initial, G.NameBuffer,
+                    Help::NamePrompts, Legend::NameEntry);
 }
 
 // The board leaves the middle of the screen for its playing place.

@@ -91,7 +91,7 @@ CommandOutcome DispatchCommand(uint8_t key) {
 
 void AskOption(bool& option, std::string_view question) {
     bool current = option;
-    AskYesNo(Layout.BoardTop + 4, 99, question, current, option);
+    AskYesNo(Layout.BoardTop + 4, CentreIt, question, current, option);
 }
 
 bool AskExit() {

@@ -43,6 +43,8 @@ void RestoreRect(int row, int col, int rows, int cols, std::span<const Cell> buf
 void SetWritePage(int page);
 void MoveCursor(int row, int col);
 void SetCursorShape(uint16_t shape);
+// The visibility flags: the cursor shown, or switched off.
+constexpr uint16_t CursorShown = 0, CursorOff = CursorHidden;
 void SetCursorVisibility(uint16_t flags);
 
 // ---- Mouse interface --------------------------------------------------------

@@ -9,11 +9,11 @@ namespace {
 
 // Keys are looked at once per roll, so the command keys work between rolls.
 void CheckKeys() {
-    if (Machine().KeyWaiting()) HandCommandUp(WaitKey(0, 80, false, "").key);
+    if (Machine().KeyWaiting()) HandCommandUp(WaitKey(Help::None, Legend::ComputerTurn, false, "").key);
 }
 
-// Highest door pulled first, lowest locked first.
-void ShutDoors(int top, int left, const std::string& combo, int& lockedCount) {
+// Highest door pulled first, lowest shut first.
+void ShutDoors(int top, int left, const std::string& combo, int& shutCount) {
     for (char digit : combo) {
         int d = digit - '0';
         if (Board.DoorUp[static_cast<size_t>(d)]) {
@@ -23,15 +23,15 @@ void ShutDoors(int top, int left, const std::string& combo, int& lockedCount) {
     }
     Pace(50);
     for (auto it = combo.rbegin(); it != combo.rend(); ++it) {
-        LockDoor(top, left, *it - '0');
-        ++lockedCount;
+        ShutDoor(top, left, *it - '0');
+        ++shutCount;
         Pace(25);
     }
 }
 
 // Rolls (unless the dice already show this turn's roll) and uses each roll
 // until one can't be used or every door is shut.
-void PlayRolls(int top, int left, int lockedCount, bool rolled) {
+void PlayRolls(int top, int left, int shutCount, bool rolled) {
     for (bool done = false; !done; rolled = false) {
         if (!rolled) {
             if (Options.DemoMode && Options.RollPrompt) ShowRollPrompt();
@@ -40,9 +40,9 @@ void PlayRolls(int top, int left, int lockedCount, bool rolled) {
         Pace(500);
         CheckKeys();
         std::string combo = FindUsableCombo();
-        if (!combo.empty()) ShutDoors(top, left, combo, lockedCount);
+        if (!combo.empty()) ShutDoors(top, left, combo, shutCount);
         Pace(1000);
-        done = combo.empty() || lockedCount == 9;
+        done = combo.empty() || shutCount == 9;
     }
 }
 
@@ -53,12 +53,12 @@ void ComputerTurn(int top, int left) {
     PlayRolls(top, left, 0, false);
 }
 
-void FinishTurnAsComputer(int top, int left, int lockedCount, bool rolled) {
+void FinishTurnAsComputer(int top, int left, int shutCount, bool rolled) {
     ClearLegend();
     // Doors pulled for a sum not confirmed go back up first.
     for (int d = 1; d <= 9; ++d)
-        if (!Board.DoorUp[static_cast<size_t>(d)] && !Board.DoorLocked[static_cast<size_t>(d)]) RaiseDoor(top, left, d);
-    PlayRolls(top, left, lockedCount, rolled);
+        if (!Board.DoorUp[static_cast<size_t>(d)] && !Board.DoorShut[static_cast<size_t>(d)]) RaiseDoor(top, left, d);
+    PlayRolls(top, left, shutCount, rolled);
 }
 
 }  // namespace tw

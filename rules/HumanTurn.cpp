@@ -21,30 +21,30 @@ int CursorLeft = 7;
 int DoorBoxRow(int d) { return Board.DoorUp[static_cast<size_t>(d)] ? CursorTop + 1 : CursorTop + Layout.DoorDrop; }
 int DoorBoxCol(int d) { return CursorLeft + 7 * d - 5; }
 
-void DrawDoorFrame(int d, int style, int attr) {
+void DrawDoorFrame(int d, Frame style, int attr) {
     FrameBox(DoorBoxRow(d), DoorBoxCol(d), 5, 7, style, attr, NoAttr, NoAttr, Scheme.DoorColour, "");
 }
 
-bool Locked(int d) { return Board.DoorLocked[static_cast<size_t>(d)]; }
+bool Shut(int d) { return Board.DoorShut[static_cast<size_t>(d)]; }
 bool Standing(int d) { return Board.DoorUp[static_cast<size_t>(d)]; }
 
 int LowestOpenDoor() {
     for (int d = 1; d <= 9; ++d)
-        if (!Locked(d)) return d;
+        if (!Shut(d)) return d;
     return 1;
 }
 
 int HighestOpenDoor() {
     for (int d = 9; d >= 1; --d)
-        if (!Locked(d)) return d;
+        if (!Shut(d)) return d;
     return 9;
 }
 
-// The nearest door that is not locked in direction step (+1 or -1); the
+// The nearest door that is not shut in direction step (+1 or -1); the
 // cursor stays when every door that way is shut.
 int StepCursor(int cursor, int step) {
     for (int d = cursor + step; d >= 1 && d <= 9; d += step)
-        if (!Locked(d)) return d;
+        if (!Shut(d)) return d;
     return cursor;
 }
 
@@ -52,7 +52,7 @@ int SeatColour() { return Table.Seats[static_cast<size_t>(Table.CurPlayer)].Colo
 
 // The common loop of the three prompts: only Enter, typed or clicked inside
 // the box, ends it; every command key is acted on and the prompt stays.
-void WaitForEnter(int helpTopic, int legend, const std::string& keys, int row, int col, int rows,
+void WaitForEnter(Help helpTopic, Legend legend, const std::string& keys, int row, int col, int rows,
                   int cols) {
     for (;;) {
         Input in = WaitKey(helpTopic, legend, false, keys);
@@ -65,7 +65,7 @@ struct Turn {
     int Top, Left;
     int Cursor = 1;
     int TurnSum = 0;
-    int LockedCount = 0;
+    int ShutCount = 0;
     bool RollDone = false;
     bool EndTurn = false;
 };
@@ -82,7 +82,7 @@ uint8_t KeyOfClick(Turn& t, const Input& in) {
         if (row < Layout.BoardTop + 6 && Standing(c)) {
             t.Cursor = c;
             key = Key::Down;
-        } else if (row > Layout.BoardTop + 5 && !Standing(c) && !Locked(c)) {
+        } else if (row > Layout.BoardTop + 5 && !Standing(c) && !Shut(c)) {
             t.Cursor = c;
             key = Key::Up;
         }
@@ -99,13 +99,14 @@ void Confirm(Turn& t) {
     } else if (t.TurnSum == Board.Dice[1] + Board.Dice[2]) {
         t.RollDone = true;
         for (int d = 1; d <= 9; ++d) {
-            if (!Standing(d) && !Locked(d)) {
-                LockDoor(t.Top, t.Left, d);
-                ++t.LockedCount;
+            if (!Standing(d) && !Shut(d)) {
+                ShutDoor(t.Top, t.Left, d);
+                ++t.ShutCount;
             }
         }
     } else {
-        ShowMessage(Layout.BoardTop + 1, 20, Scheme.ErrorBg, "Shut tiles do not add up to dice!"_cp, 1, 9, "Error"_cp);
+        ShowMessage(Layout.BoardTop + 1, 20, Scheme.ErrorBg, "Shut tiles do not add up to dice!"_cp, Message::WaitForOk,
+                    Help::DiceDoorsNotEqual, "Error"_cp);
     }
 }
 
@@ -120,7 +121,7 @@ void ActOnKey(Turn& t, uint8_t key) {
         if (t.Cursor > 1) t.Cursor = StepCursor(t.Cursor, -1);
         break;
     case Key::Up:
-        if (!Standing(t.Cursor) && !Locked(t.Cursor)) {
+        if (!Standing(t.Cursor) && !Shut(t.Cursor)) {
             RaiseDoor(t.Top, t.Left, t.Cursor);
             t.TurnSum -= t.Cursor;
         }
@@ -150,14 +151,14 @@ void ActOnKey(Turn& t, uint8_t key) {
 void SelectDoors(Turn& t) {
     const std::string keys = Inputs.CursorKeys + KeyList({Key::Enter, Key::Esc, Key::F1});
     int prevCursor = t.Cursor;
-    while (!t.RollDone && !t.EndTurn && t.LockedCount != 9 && !Options.DemoMode) {
+    while (!t.RollDone && !t.EndTurn && t.ShutCount != 9 && !Options.DemoMode) {
         ShowDoorCursor(t.Cursor);
-        Input in = WaitKey(8, 2, false, keys);
+        Input in = WaitKey(Help::DoorSelection, Legend::DoorChoice, false, keys);
         uint8_t key = in.kind == Input::Kind::Click ? KeyOfClick(t, in) : in.key;
         HandCommandUp(key);
         if (key >= '1' && key <= '9') {
             const int d = key - '0';
-            if (!Locked(d)) {
+            if (!Shut(d)) {
                 t.Cursor = d;
                 key = Standing(d) ? Key::Down : Key::Up;
             }
@@ -188,18 +189,18 @@ void HumanTurn(int top, int left) {
         }
         if (!t.EndTurn) SelectDoors(t);
         HideDoorCursor(t.Cursor);
-        if (Options.DemoMode && !t.EndTurn && t.LockedCount != 9) {
+        if (Options.DemoMode && !t.EndTurn && t.ShutCount != 9) {
             // Switched on during the turn: the seat's rolls are played as the
             // computer plays its own, starting from the dice on the table.
-            FinishTurnAsComputer(top, left, t.LockedCount, !t.RollDone);
+            FinishTurnAsComputer(top, left, t.ShutCount, !t.RollDone);
             return;
         }
-    } while (!t.EndTurn && t.LockedCount != 9);
+    } while (!t.EndTurn && t.ShutCount != 9);
 }
 
-void ShowDoorCursor(int d) { DrawDoorFrame(d, 2, ColourOf(Scheme.DoorBg, SeatColour())); }
+void ShowDoorCursor(int d) { DrawDoorFrame(d, Frame::Double, ColourOf(Scheme.DoorBg, SeatColour())); }
 
-void HideDoorCursor(int d) { DrawDoorFrame(d, 1, Scheme.DoorColour); }
+void HideDoorCursor(int d) { DrawDoorFrame(d, Frame::Single, Scheme.DoorColour); }
 
 void NextPlayerPrompt() {
     const std::string& name = Table.Seats[static_cast<size_t>(Table.CurPlayer)].Name;
@@ -207,22 +208,22 @@ void NextPlayerPrompt() {
     const int w = static_cast<int>(name.size()) + 25;
     const int col = CentreCol(w);
     const std::string text = std::string("Press ◄┘ for "_cp) + name + "'s turn.";
-    ShowMessage(Layout.MessageRow, col, SeatColour() - 8, text, 2, 0, "");
-    WaitForEnter(6, 50, KeyList({Key::Enter}), Layout.MessageRow, col, 3, w);
+    ShowMessage(Layout.MessageRow, col, SeatColour() - 8, text, Message::DrawOnly, Help::None, "");
+    WaitForEnter(Help::NextPlayer, Legend::Continue, KeyList({Key::Enter}), Layout.MessageRow, col, 3, w);
     FillRect(Layout.MessageRow, 1, 4, 80, Scheme.BackdropColour, ' ');
 }
 
 void ShowRollPrompt() {
     PushWindow(Layout.MessageRow, 30, 4, 22);
-    ShowMessage(Layout.MessageRow, 30, SeatColour() - 8, "Press ◄┘ to roll!"_cp, 2, 0, "");
-    WaitForEnter(7, 1, KeyList({Key::Enter, Key::Esc, Key::F1}), Layout.MessageRow, 30, 3, 21);
+    ShowMessage(Layout.MessageRow, 30, SeatColour() - 8, "Press ◄┘ to roll!"_cp, Message::DrawOnly, Help::None, "");
+    WaitForEnter(Help::RollPrompt, Legend::Roll, KeyList({Key::Enter, Key::Esc, Key::F1}), Layout.MessageRow, 30, 3, 21);
     PopWindow();
 }
 
 void CantUseRoll(int row, int col) {
     PushWindow(row, col, 4, 32);
-    ShowMessage(row, col, SeatColour() - 8, "Sorry, can't use this roll!"_cp, 2, 0, "");
-    WaitForEnter(5, 50, KeyList({Key::Enter}), row, col, 3, 31);
+    ShowMessage(row, col, SeatColour() - 8, "Sorry, can't use this roll!"_cp, Message::DrawOnly, Help::None, "");
+    WaitForEnter(Help::CantUse, Legend::Continue, KeyList({Key::Enter}), row, col, 3, 31);
     PopWindow();
 }
 

@@ -37,7 +37,7 @@ void HideDoorCursor(int d);
 void ComputerTurn(int top, int left);
 // The rest of a person's turn played as the computer plays; rolled: the dice
 // show a roll of this turn not used yet.
-void FinishTurnAsComputer(int top, int left, int lockedCount, bool rolled);
+void FinishTurnAsComputer(int top, int left, int shutCount, bool rolled);
 
 // ---- End-of-turn scoring ------------------------------------------------------
 void ScoreTurn(int top, int left);

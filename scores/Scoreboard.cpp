@@ -58,7 +58,7 @@ void DrawScoreLines(int top, int first, int last, std::string_view title, bool b
         Scores.HighScore = std::max<int>(Scores.HighScore, Table.Seats[static_cast<size_t>(i)].Score);
 
     if (boxed) {
-        FrameBox(top, Layout.ScoreboardCol, last - first + 3, 69, 2, Scheme.ScoresFrameColour, Scheme.ScoresTextColour,
+        FrameBox(top, Layout.ScoreboardCol, last - first + 3, 69, Frame::Double, Scheme.ScoresFrameColour, Scheme.ScoresTextColour,
                  Scheme.ShadowColour, Scheme.ScoresTextColour, title.substr(0, 30));
         DrawMarks(top, top + last - first + 2);
     }
@@ -74,7 +74,7 @@ void ShowScoreWindow(std::string_view title) {
     FillRect(Layout.MessageRow, 1, 25 - Layout.MessageRow, 80, Scheme.BackdropColour, ' ');
     const int top = 13 + Round((11 - (Table.PlayerCount + 2)) / 2.0);
     DrawScoreLines(top, 1, Table.PlayerCount, title, true);
-    WaitToClose(4, top, CentreCol(67), Table.PlayerCount + 2, 67);
+    WaitToClose(Help::AllScores, top, CentreCol(67), Table.PlayerCount + 2, 67);
     PopWindow();
 }
 

@@ -24,7 +24,7 @@ void ShowStats() {
     const int c = CentreCol(34);
     const int r = Layout.BoardTop + 4;
     PushWindow(r, c, Table.PlayerCount + 4, 35);
-    FrameBox(r, c, Table.PlayerCount + 3, 34, 2, Scheme.ScoresFrameColour, Scheme.ScoresTextColour, Scheme.ShadowColour,
+    FrameBox(r, c, Table.PlayerCount + 3, 34, Frame::Double, Scheme.ScoresFrameColour, Scheme.ScoresTextColour, Scheme.ShadowColour,
              Scheme.ScoresTextColour, "Stats after game " + NumText(Scores.GameNo, 2));
     WriteAt(r + 1, c + 2, ColourOf(7, 15), "Player      Low  Avg High Wins");
     for (int i = 1; i <= Table.PlayerCount; ++i) {
@@ -37,7 +37,7 @@ void ShowStats() {
         WriteAt(row, c + 24, attr, NumText(st.High, 3));
         WriteAt(row, c + 29, attr, NumText(st.Wins, 3));
     }
-    WaitToClose(3, r, c, Table.PlayerCount + 3, 34);
+    WaitToClose(Help::Statistics, r, c, Table.PlayerCount + 3, 34);
     PopWindow();
 }
 

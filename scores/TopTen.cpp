@@ -134,7 +134,7 @@ void TopTenInsert(int seat) {
 void ShowTopTen(int highlight) {
     const int c = CentreCol(39);
     PushWindow(4, c, 14, 40);
-    FrameBox(4, c, 13, 39, 5, Scheme.TopTenFrameColour, Scheme.TopTenTextColour, Scheme.ShadowColour, Scheme.TopTenTextColour,
+    FrameBox(4, c, 13, 39, Frame::HalfBlock, Scheme.TopTenFrameColour, Scheme.TopTenTextColour, Scheme.ShadowColour, Scheme.TopTenTextColour,
              Texts.ScoreFileBase + " Top Ten Scores!");
     WriteAt(5, c + 1, ColourOf(Scheme.TopTenBg, 15), "      Score  Player         Date    ");
     for (int i = 1; i <= 10; ++i) {
@@ -149,7 +149,7 @@ void ShowTopTen(int highlight) {
     }
     if (highlight >= 1 && highlight <= 10) ColourRect(highlight + 5, c + 1, 1, 37, ColourOf(0, 15));
     do {
-        WaitKey(2, 3, false, KeyList({Key::Enter}));
+        WaitKey(Help::TopTen, Legend::CloseWindow, false, KeyList({Key::Enter}));
         if (Inputs.MouseButtons == 1 && MouseIn(4, c, 13, 39)) Inputs.LastKey = Key::Enter;
         if (Inputs.LastKey != Key::Enter) Inputs.LastKey = 0;  // not to be returned again by a demonstration wait
     } while (Inputs.LastKey != Key::Enter);

@@ -23,7 +23,7 @@ void ShowChoice(int row, int m, bool answer) {
 
 }  // namespace
 
-void ShowMessage(int row, int col, int colour, std::string_view text, int mode, int helpTopic,
+void ShowMessage(int row, int col, int colour, std::string_view text, Message mode, Help helpTopic,
                  std::string_view title) {
     text = text.substr(0, 76);
     title = title.substr(0, 70);
@@ -31,16 +31,16 @@ void ShowMessage(int row, int col, int colour, std::string_view text, int mode, 
 
     if (col + length + 3 > 80) col = 77 - length;
     if (row + 2 > 25) row = 23;
-    if (mode == 1) PushWindow(row, col, 4, length + 5);
+    if (mode == Message::WaitForOk) PushWindow(row, col, 4, length + 5);
 
     int textAttr = ColourOf(colour, 15);
-    FrameBox(row, col, 3, length + 4, 5, ColourOf(colour, colour + 8), textAttr, Scheme.ShadowColour, textAttr, title);
+    FrameBox(row, col, 3, length + 4, Frame::HalfBlock, ColourOf(colour, colour + 8), textAttr, Scheme.ShadowColour, textAttr, title);
     WriteAt(row + 1, col + 2, textAttr, text);
 
-    if (mode != 1) return;
+    if (mode == Message::DrawOnly) return;
     Beep(220, 50);
     for (;;) {
-        Input in = WaitKey(helpTopic, 90, false, KeyList({Key::Esc}));
+        Input in = WaitKey(helpTopic, Legend::MessageOk, false, KeyList({Key::Esc}));
         // A demonstration's own answer, Enter, is OK here too.
         if (in.IsKey(Key::Esc) || in.LeftClickIn(row, col, 3, length + 4) ||
             (Options.DemoMode && in.IsKey(Key::Enter)))
@@ -49,9 +49,9 @@ void ShowMessage(int row, int col, int colour, std::string_view text, int mode, 
     PopWindow();
 }
 
-void WaitToClose(int helpTopic, int row, int col, int rows, int cols) {
+void WaitToClose(Help helpTopic, int row, int col, int rows, int cols) {
     for (;;) {
-        Input in = WaitKey(helpTopic, 3, false, KeyList({Key::Enter}));
+        Input in = WaitKey(helpTopic, Legend::CloseWindow, false, KeyList({Key::Enter}));
         if (in.IsKey(Key::Enter) || in.LeftClickIn(row, col, rows, cols)) return;
     }
 }
@@ -60,12 +60,12 @@ void AskYesNo(int row, int col, std::string_view question, bool defaultAnswer, b
     question = question.substr(0, 60);
     int length = static_cast<int>(question.size());
 
-    if (col == 99) col = CentreCol(length + 5);
+    if (col == CentreIt) col = CentreCol(length + 5);
     PushWindow(row, col, 5, length + 5);
     int m = col + length / 2;
     answer = defaultAnswer;
 
-    FrameBox(row, col, 4, length + 4, 2, Scheme.QuestionFrameColour, Scheme.QuestionTextColour, Scheme.ShadowColour,
+    FrameBox(row, col, 4, length + 4, Frame::Double, Scheme.QuestionFrameColour, Scheme.QuestionTextColour, Scheme.ShadowColour,
              Scheme.QuestionTextColour, "");
     WriteAt(row + 1, col + 2, Scheme.QuestionTextColour, question);
     WriteAt(row + 2, m - 1, Scheme.QuestionTextColour, "Yes  No");
@@ -74,7 +74,7 @@ void AskYesNo(int row, int col, std::string_view question, bool defaultAnswer, b
     const std::string keys = KeyList({'Y', 'N', 'y', 'n', Key::Enter, Key::Left, Key::Right});
     uint8_t key = 0;
     for (;;) {
-        Input in = WaitKey(10, 91, false, keys);
+        Input in = WaitKey(Help::YesNo, Legend::YesNo, false, keys);
         key = UpCase(in.key);
         if (in.LeftClickIn(row + 2, m - 2, 1, 5)) key = 'Y';
         if (in.LeftClickIn(row + 2, m + 3, 1, 4)) key = 'N';

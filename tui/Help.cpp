@@ -8,14 +8,14 @@ namespace tw {
 
 namespace {
 
-struct HelpTopic {
+struct HelpText {
     std::string_view title;
     std::array<std::string_view, 10> lines;
 };
 
-// Topics 1 to 10. Some lines carry trailing blanks; the window's interior is
+// The topics in the order of Help, from NamePrompts. Some lines carry trailing blanks; the window's interior is
 // cleared in the same colour, so they do not show.
-const std::array<HelpTopic, 10> HelpTopics = {{
+const std::array<HelpText, HelpTopicCount> HelpTopics = {{
     {"Name Prompts",
      {{"This is where you key in the names of   ",
        "people who will be playing the game.",
@@ -130,16 +130,17 @@ const std::array<HelpTopic, 10> HelpTopics = {{
 
 }  // namespace
 
-void ShowHelp(int topic) {
-    if (topic < 1 || topic > static_cast<int>(HelpTopics.size())) return;
-    const HelpTopic& help = HelpTopics[static_cast<size_t>(topic - 1)];
+void ShowHelp(Help topic) {
+    const int n = static_cast<int>(topic);
+    if (n < 1 || n > HelpTopicCount) return;
+    const HelpText& help = HelpTopics[static_cast<size_t>(n - 1)];
 
     PushWindow(6, 20, 15, 45);
-    FrameBox(6, 20, 14, 44, 5, Scheme.HelpFrameColour, Scheme.HelpTextColour, Scheme.ShadowColour, Scheme.HelpTextColour,
+    FrameBox(6, 20, 14, 44, Frame::HalfBlock, Scheme.HelpFrameColour, Scheme.HelpTextColour, Scheme.ShadowColour, Scheme.HelpTextColour,
              "Help (" + std::string(help.title) + ")");
-    int savedLegend = Inputs.LegendNo;
+    const Legend savedLegend = Inputs.LegendNo;
 
-    SetLegend(40);
+    SetLegend(Legend::HelpWindow);
     FillRect(7, 21, 12, 42, Scheme.HelpTextColour, ' ');
     for (size_t i = 0; i < help.lines.size(); ++i)
         WriteAt(8 + static_cast<int>(i), 22, Scheme.HelpTextColour, help.lines[i]);

@@ -17,51 +17,51 @@ struct LegendItem {
 };
 
 struct LegendLayout {
-    int number;
+    Legend legend;
     int width;  // the width the layout is centred on
     std::array<LegendItem, 8> items;  // unused entries have an empty key text
 };
 
 const std::array<LegendLayout, 10> LegendLayouts = {{
-    {1, 52,
-     {{{"◄┘"_cp, "-Roll", 13},
-       {"S", "ound", 83},
-       {"F", "ast", 70},
-       {"A", "llScores", 65},
-       {"T", "opTen", 84},
-       {"F1", "-Help", 187},
-       {"Esc", "-Exit", 27}}}},
-    {2, 64,
-     {{{"◄┘"_cp, "-Done", 13},
+    {Legend::Roll, 52,
+     {{{"◄┘"_cp, "-Roll", Key::Enter},
+       {"S", "ound", 'S'},
+       {"F", "ast", 'F'},
+       {"A", "llScores", 'A'},
+       {"T", "opTen", 'T'},
+       {"F1", "-Help", Key::F1},
+       {"Esc", "-Exit", Key::Esc}}}},
+    {Legend::DoorChoice, 64,
+     {{{"◄┘"_cp, "-Done", Key::Enter},
        {"←→↑↓"_cp, "-Select", 0},
-       {"S", "ound", 83},
-       {"F", "ast", 70},
-       {"A", "llScores", 65},
-       {"T", "opTen", 84},
-       {"F1", "-Help", 187},
-       {"Esc", "-Exit", 27}}}},
-    {3, 15, {{{"◄┘"_cp, "-Done", 13}, {"F1", "-Help", 187}}}},
-    {4, 25, {{{"◄┘"_cp, "-Done with name", 0}, {"F1", "-Help", 187}}}},
-    {40, 17, {{{"◄┘"_cp, "-Done with help", 13}}}},
-    {50, 56,
-     {{{"◄┘"_cp, "-Continue", 13},
-       {"S", "ound", 83},
-       {"F", "ast", 70},
-       {"A", "llScores", 65},
-       {"T", "opTen", 84},
-       {"F1", "-Help", 187},
-       {"Esc", "-Exit", 27}}}},
-    {60, 15, {{{"AnyKey", "-Continue", 0}}}},
-    // 80 and 90 are centred on 13 columns although they are wider, as they
+       {"S", "ound", 'S'},
+       {"F", "ast", 'F'},
+       {"A", "llScores", 'A'},
+       {"T", "opTen", 'T'},
+       {"F1", "-Help", Key::F1},
+       {"Esc", "-Exit", Key::Esc}}}},
+    {Legend::CloseWindow, 15, {{{"◄┘"_cp, "-Done", Key::Enter}, {"F1", "-Help", Key::F1}}}},
+    {Legend::NameEntry, 25, {{{"◄┘"_cp, "-Done with name", 0}, {"F1", "-Help", Key::F1}}}},
+    {Legend::HelpWindow, 17, {{{"◄┘"_cp, "-Done with help", Key::Enter}}}},
+    {Legend::Continue, 56,
+     {{{"◄┘"_cp, "-Continue", Key::Enter},
+       {"S", "ound", 'S'},
+       {"F", "ast", 'F'},
+       {"A", "llScores", 'A'},
+       {"T", "opTen", 'T'},
+       {"F1", "-Help", Key::F1},
+       {"Esc", "-Exit", Key::Esc}}}},
+    {Legend::AnyKey, 15, {{{"AnyKey", "-Continue", 0}}}},
+    // These two are centred on 13 columns although they are wider, as they
     // always were.
-    {80, 13, {{{"Esc", "-Exit", 27}, {"F1", "-Help", 187}}}},
-    {90, 13, {{{"Esc", "-OK", 27}, {"F1", "-Help", 187}}}},
-    {91, 33,
-     {{{"Y", "es", 89},
-       {"N", "o", 78},
+    {Legend::ComputerTurn, 13, {{{"Esc", "-Exit", Key::Esc}, {"F1", "-Help", Key::F1}}}},
+    {Legend::MessageOk, 13, {{{"Esc", "-OK", Key::Esc}, {"F1", "-Help", Key::F1}}}},
+    {Legend::YesNo, 33,
+     {{{"Y", "es", 'Y'},
+       {"N", "o", 'N'},
        {"←→"_cp, "-Point", 0},
        {"◄┘"_cp, "-Select", 0},
-       {"F1", "-Help", 187}}}},
+       {"F1", "-Help", Key::F1}}}},
 }};
 
 // Adds one item at the running column, after Gap blank columns.
@@ -92,13 +92,13 @@ std::string KeyList(std::initializer_list<uint8_t> keys) {
 void ClearLegend() {
     FillRect(25, 1, 1, 80, Scheme.BackdropColour, ' ');
     Inputs.LegendMap.fill(0);
-    Inputs.LegendNo = 999;
+    Inputs.LegendNo = Legend::None;
 }
 
-void SetLegend(int n) {
+void SetLegend(Legend n) {
     ClearLegend();
     for (const LegendLayout& layout : LegendLayouts) {
-        if (layout.number != n) continue;
+        if (layout.legend != n) continue;
         int column = 0;
         int gap = CentreCol(layout.width);
         for (const LegendItem& item : layout.items) {
@@ -179,7 +179,7 @@ Input TakeInput(bool showCursor, bool block) {
     // The mouse status from here on is this wait's: a button still held from
     // the previous wait does not end this one too.
     InputWait wait;
-    SetCursorVisibility(showCursor ? 0 : 8192);
+    SetCursorVisibility(showCursor ? CursorShown : CursorOff);
 
     Input in;
     for (;;) {
@@ -208,13 +208,13 @@ Input TakeInput(bool showCursor, bool block) {
 
 Input ReadInput(bool showCursor, const std::string& keys) { return TakeInput(showCursor, !keys.empty()); }
 
-Input WaitKey(int helpTopic, int legend, bool showCursor, const std::string& keys) {
+Input WaitKey(Help helpTopic, Legend legend, bool showCursor, const std::string& keys) {
     if (legend != Inputs.LegendNo) SetLegend(legend);
     for (;;) {
         // Only a computer's seat looks once and goes on; a person's wait
         // waits, whatever keys it is interested in.
         Input in = DemoAnswers() ? DemoPause() : TakeInput(showCursor, !keys.empty() || !CurrentSeatIsComputer());
-        if (in.IsKey(Key::F1) && helpTopic > 0) {
+        if (in.IsKey(Key::F1) && helpTopic != Help::None) {
             // The help's closing key or click is the help's: the prompt goes
             // on waiting.
             ShowHelp(helpTopic);

@@ -69,8 +69,8 @@ std::string NumText(int value, int width, bool extra) {
     return s;
 }
 
-Input EditLine(int row, int col, int width, int attr, char mode, bool trimLeading, bool trimTrailing,
-               const std::string& initial, std::string& text, int helpTopic, int legend) {
+Input EditLine(int row, int col, int width, int attr, EditMode mode, bool trimLeading, bool trimTrailing,
+               const std::string& initial, std::string& text, Help helpTopic, Legend legend) {
     text = initial.substr(0, MaxText);
     SetCursorShape(Screen.UnderlineCursor);
     bool insertMode = false;
@@ -78,10 +78,10 @@ Input EditLine(int row, int col, int width, int attr, char mode, bool trimLeadin
 
     Input in;
     for (bool editing = true; editing;) {
-        SetCursorVisibility(8192);
+        SetCursorVisibility(CursorOff);
         DrawField(row, col, width, attr, text);
         pos = WithinField(pos, width);
-        SetCursorVisibility(0);
+        SetCursorVisibility(CursorShown);
         MoveCursor(row, col + pos - 1);
 
         in = WaitKey(helpTopic, legend, true, "");
@@ -117,8 +117,8 @@ Input EditLine(int row, int col, int width, int attr, char mode, bool trimLeadin
                 editing = false;
                 break;
             }
-            if (mode == 'N' && (key < '0' || key > '9')) break;
-            if (mode == 'U' && key >= 'a' && key <= 'z') key = static_cast<uint8_t>(key - 32);
+            if (mode == EditMode::Digits && (key < '0' || key > '9')) break;
+            if (mode == EditMode::UpperCase && key >= 'a' && key <= 'z') key = static_cast<uint8_t>(key - 32);
             {
                 size_t at = std::min(static_cast<size_t>(pos - 1), text.size());
                 text.insert(at, 1, static_cast<char>(key));
@@ -133,7 +133,7 @@ Input EditLine(int row, int col, int width, int attr, char mode, bool trimLeadin
     }
 
     if (trimLeading || trimTrailing) text = TrimBlanks(trimLeading, trimTrailing, text);
-    SetCursorVisibility(8192);
+    SetCursorVisibility(CursorOff);
     return in;
 }
 

@@ -101,10 +101,25 @@ struct WindowStack {
 };
 extern WindowStack Windows;
 
+// The key legend on row 25.
+enum class Legend {
+    None,         // an empty row
+    Roll,         // the roll prompt: Enter, the command keys, F1, Esc
+    DoorChoice,   // door selection: Enter, the cursor keys, the command keys
+    CloseWindow,  // a window Enter closes: Enter, F1
+    NameEntry,    // the name entry: Enter, F1
+    HelpWindow,   // inside help: Enter
+    Continue,     // the other prompts: Enter, the command keys, F1, Esc
+    AnyKey,       // the show screens: any key
+    ComputerTurn, // the computer's turn: Esc, F1
+    MessageOk,    // a message box: Esc, F1
+    YesNo,        // a yes/no question: Y, N, the cursor keys, Enter, F1
+};
+
 // What the last wait took and what the legend row offers.
 struct InputState {
     uint8_t LastKey = 0;                  // the key of the last wait (0 none)
-    int LegendNo = 999;                   // the legend row showing (999 none)
+    Legend LegendNo = Legend::None;       // the legend row showing
     std::array<uint8_t, 81> LegendMap{};  // key under each legend column 1..80
     int MouseButtons = 0;                 // buttons of the last click
     int MouseRow = 1;                     // where the last click was

@@ -22,10 +22,15 @@ void Pace(int ms);
 
 // ---- Window stack and framed boxes --------------------------------------------
 constexpr int NoAttr = 999;  // FrameBox: no fill / no shadow
+// A column that asks for the window to be centred (AskYesNo).
+constexpr int CentreIt = 99;
 int CentreCol(int width);
+// The frame's lines: single, double, double across and single down, single
+// across and double down, half blocks, full blocks.
+enum class Frame { Single = 1, Double, DoubleAcross, DoubleDown, HalfBlock, Block };
 void PushWindow(int row, int col, int rows, int cols);
 void PopWindow();
-void FrameBox(int row, int col, int rows, int cols, int style, int frameAttr, int fillAttr,
+void FrameBox(int row, int col, int rows, int cols, Frame style, int frameAttr, int fillAttr,
               int shadowAttr, int titleAttr, std::string_view title);
 
 // ---- Input wait, key codes and legend bar --------------------------------------
@@ -67,11 +72,27 @@ public:
     InputWait& operator=(const InputWait&) = delete;
 };
 
+// The help topic F1 shows at a wait.
+enum class Help {
+    None,
+    NamePrompts,
+    TopTen,
+    Statistics,
+    AllScores,
+    CantUse,
+    NextPlayer,
+    RollPrompt,
+    DoorSelection,
+    DiceDoorsNotEqual,
+    YesNo,
+};
+constexpr int HelpTopicCount = 10;
+
 void ClearLegend();
-void SetLegend(int n);
+void SetLegend(Legend legend);
 bool MouseIn(int row, int col, int height, int width);
 Input ReadInput(bool showCursor, const std::string& keys);
-Input WaitKey(int helpTopic, int legend, bool showCursor, const std::string& keys);
+Input WaitKey(Help helpTopic, Legend legend, bool showCursor, const std::string& keys);
 
 // While a question or window that the player opened with a key is showing,
 // the player answers it: a demonstration's waits do not answer by themselves.
@@ -98,22 +119,27 @@ void HandCommandUp(uint8_t key);
 struct LeaveProgram {};
 
 // ---- Message box and yes/no question ---------------------------------------------
-void ShowMessage(int row, int col, int colour, std::string_view text, int mode, int helpTopic,
+// A message box waits until Esc or a click closes it, or is only drawn and
+// left on the screen.
+enum class Message { WaitForOk, DrawOnly };
+void ShowMessage(int row, int col, int colour, std::string_view text, Message mode, Help helpTopic,
                  std::string_view title);
 void AskYesNo(int row, int col, std::string_view question, bool defaultAnswer, bool& answer);
 // The wait of a window that Enter, or a click inside it, closes.
-void WaitToClose(int helpTopic, int row, int col, int rows, int cols);
+void WaitToClose(Help helpTopic, int row, int col, int rows, int cols);
 
 // ---- Line editor and number text ------------------------------------------------
 // Returns what ended the edit (Enter, Esc, another key or a click).
-Input EditLine(int row, int col, int width, int attr, char mode, bool trimLeading, bool trimTrailing,
-              const std::string& initial, std::string& text, int helpTopic, int legend);
+// What the line editor lets be typed.
+enum class EditMode { AnyText, Digits, UpperCase };
+Input EditLine(int row, int col, int width, int attr, EditMode mode, bool trimLeading, bool trimTrailing,
+               const std::string& initial, std::string& text, Help helpTopic, Legend legend);
 std::string NumText(int value, int width, bool extra = false);
 std::string TrimBlanks(bool leading, bool trailing, std::string s);
 void DrawField(int row, int col, int width, int attr, std::string_view s);
 
 // ---- Help screens -------------------------------------------------------------
-void ShowHelp(int topic);
+void ShowHelp(Help topic);
 
 // ---- Imitation DOS screen -----------------------------------------------------
 extern const std::string_view ReturnWord;  // two letters

@@ -10,9 +10,9 @@ namespace tw {
 
 namespace {
 
-// Corners TL TR BL BR, top, bottom, left, right, then the five junctions.
-const std::array<std::string_view, 7> FrameStyles = {
-    ""_cp,
+// Corners TL TR BL BR, top, bottom, left, right, then the five junctions;
+// in the order of Frame.
+const std::array<std::string_view, 6> FrameStyles = {
     "┌┐└┘──││┤├┴┬┼"_cp,
     "╔╗╚╝══║║╣╠╩╦╬"_cp,
     "╒╕╘╛══││╡╞╧╤╪"_cp,
@@ -44,10 +44,9 @@ void PopWindow() {
     --Windows.Depth;
 }
 
-void FrameBox(int row, int col, int rows, int cols, int style, int frameAttr, int fillAttr, int shadowAttr,
+void FrameBox(int row, int col, int rows, int cols, Frame style, int frameAttr, int fillAttr, int shadowAttr,
               int titleAttr, std::string_view title) {
-    if (style < 1 || style > 6) style = 1;
-    std::string_view f = FrameStyles[static_cast<size_t>(style)];
+    std::string_view f = FrameStyles[static_cast<size_t>(style) - 1];
     auto ch = [&](int n) { return static_cast<uint8_t>(f[static_cast<size_t>(n - 1)]); };
 
     if (shadowAttr != NoAttr) {

@@ -109,7 +109,7 @@ TEST_F(GameTest, AnEighthPushSavesNothing) {
 
 TEST_F(GameTest, FrameBoxDrawsFrameFillAndShadow) {
     FillRect(1, 1, 25, 80, 0x5F, '.');
-    FrameBox(3, 5, 4, 10, 2, 0x7F, 0x70, NoAttr, 0x7F, "");
+    FrameBox(3, 5, 4, 10, Frame::Double, 0x7F, 0x70, NoAttr, 0x7F, "");
     EXPECT_EQ(vm.TextAt(3, 5, 10), "╔════════╗");
     EXPECT_EQ(vm.TextAt(4, 5, 10), "║        ║");
     EXPECT_EQ(vm.TextAt(6, 5, 10), "╚════════╝");
@@ -117,7 +117,7 @@ TEST_F(GameTest, FrameBoxDrawsFrameFillAndShadow) {
     EXPECT_EQ(vm.AttrAt(7, 6), 0x5F);   // no shadow asked for
     EXPECT_EQ(vm.AttrAt(4, 15), 0x5F);
 
-    FrameBox(10, 20, 3, 10, 5, 0x4C, NoAttr, 0x08, 0x4F, "Error");
+    FrameBox(10, 20, 3, 10, Frame::HalfBlock, 0x4C, NoAttr, 0x08, 0x4F, "Error");
     EXPECT_EQ(vm.TextAt(10, 22, 7), " Error ");
     EXPECT_EQ(vm.AttrAt(10, 23), 0x4F);
     EXPECT_EQ(vm.TextAt(12, 20, 10), "█▄▄▄▄▄▄▄▄█");

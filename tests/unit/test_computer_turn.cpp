@@ -33,7 +33,7 @@ protected:
         for (int d : doors) {
             DrawDoor(1, 7, d, false);
             Board.DoorUp[static_cast<size_t>(d)] = false;
-            Board.DoorLocked[static_cast<size_t>(d)] = true;
+            Board.DoorShut[static_cast<size_t>(d)] = true;
         }
     }
 
@@ -45,19 +45,19 @@ protected:
         vm.ScriptRandom({a - 1, b - 1});
     }
 
-    // The pulls and locks of the turn, in the order the flags change.
+    // The pulls and shuts of the turn, in the order the flags change.
     std::vector<std::string> PlayWatchingMoves() {
         std::vector<std::string> moves;
         auto up = Board.DoorUp;
-        auto locked = Board.DoorLocked;
+        auto shut = Board.DoorShut;
         auto note = [&] {
             for (int d = 1; d <= 9; ++d) {
                 auto i = static_cast<size_t>(d);
                 if (up[i] && !Board.DoorUp[i]) moves.push_back("pull " + std::to_string(d));
-                if (!locked[i] && Board.DoorLocked[i]) moves.push_back("lock " + std::to_string(d));
+                if (!shut[i] && Board.DoorShut[i]) moves.push_back("shut " + std::to_string(d));
             }
             up = Board.DoorUp;
-            locked = Board.DoorLocked;
+            shut = Board.DoorShut;
         };
         vm.OnTick = note;
         ComputerTurn(1, 7);
@@ -68,7 +68,7 @@ protected:
 
     static int Shut() {
         int n = 0;
-        for (int d = 1; d <= 9; ++d) n += Board.DoorLocked[static_cast<size_t>(d)] ? 1 : 0;
+        for (int d = 1; d <= 9; ++d) n += Board.DoorShut[static_cast<size_t>(d)] ? 1 : 0;
         return n;
     }
 };
@@ -77,12 +77,12 @@ TEST_F(ComputerTurnTest, NineWithDoorNineStandingShutsNineAlone) {
     ShutBefore({1, 2});
     ScriptRoll(4, 5);
     ScriptRoll(1, 1);  // door 2 is shut: 1 + 1 can't be used
-    EXPECT_EQ(PlayWatchingMoves(), (std::vector<std::string>{"pull 9", "lock 9"}));
+    EXPECT_EQ(PlayWatchingMoves(), (std::vector<std::string>{"pull 9", "shut 9"}));
     for (int d = 3; d <= 8; ++d) EXPECT_TRUE(Board.DoorUp[static_cast<size_t>(d)]);
     EXPECT_TRUE(vm.ScriptDone());
-    // A used roll: 500 ms, the pull (75) and 25, 50, the lock (300) and 25, then 1000 ms.
+    // A used roll: 500 ms, the pull (75) and 25, 50, the shut (300) and 25, then 1000 ms.
     EXPECT_EQ(vm.delayTotalMs, RollMs + 500 + 75 + 25 + 50 + 300 + 25 + 1000 + UnusableRollMs);
-    EXPECT_EQ(Inputs.LegendNo, 999);
+    EXPECT_EQ(Inputs.LegendNo, Legend::None);
 }
 
 TEST_F(ComputerTurnTest, TwelveWithTheHighDoorsShutUsesFiveFourThree) {
@@ -90,13 +90,13 @@ TEST_F(ComputerTurnTest, TwelveWithTheHighDoorsShutUsesFiveFourThree) {
     ScriptRoll(6, 6);
     ScriptRoll(6, 6);  // with only 1 and 2 standing
     EXPECT_EQ(PlayWatchingMoves(),
-              (std::vector<std::string>{"pull 5", "pull 4", "pull 3", "lock 3", "lock 4", "lock 5"}));
+              (std::vector<std::string>{"pull 5", "pull 4", "pull 3", "shut 3", "shut 4", "shut 5"}));
     EXPECT_TRUE(Board.DoorUp[1]);
     EXPECT_TRUE(Board.DoorUp[2]);
     EXPECT_TRUE(vm.ScriptDone());
 }
 
-TEST_F(ComputerTurnTest, PullTonesSoundHighestDoorFirstAndLockTonesAfter) {
+TEST_F(ComputerTurnTest, PullTonesSoundHighestDoorFirstAndShutTonesAfter) {
     Options.SoundOn = true;
     ShutBefore({9, 8, 7, 6});
     // Faces and click pitches of two whole rolls, then 12 and 12.
@@ -111,7 +111,7 @@ TEST_F(ComputerTurnTest, PullTonesSoundHighestDoorFirstAndLockTonesAfter) {
     for (const ToneRecord& t : vm.tones)
         if (t.hz != 131) doorTones.push_back(t.hz);
     EXPECT_EQ(doorTones, (std::vector<int>{440, 440, 440, 220, 110, 55, 220, 110, 55, 220, 110, 55}));
-    EXPECT_TRUE(Board.DoorLocked[3] && Board.DoorLocked[4] && Board.DoorLocked[5]);
+    EXPECT_TRUE(Board.DoorShut[3] && Board.DoorShut[4] && Board.DoorShut[5]);
 }
 
 TEST_F(ComputerTurnTest, EveryFirstRollShutsSomething) {
@@ -124,7 +124,7 @@ TEST_F(ComputerTurnTest, EveryFirstRollShutsSomething) {
             ComputerTurn(1, 7);
             EXPECT_GE(Shut(), 1) << a + 1 << "+" << b + 1;
             for (int d = 1; d <= 9; ++d)  // every door that is down is shut
-                EXPECT_EQ(Board.DoorUp[static_cast<size_t>(d)], !Board.DoorLocked[static_cast<size_t>(d)]);
+                EXPECT_EQ(Board.DoorUp[static_cast<size_t>(d)], !Board.DoorShut[static_cast<size_t>(d)]);
         }
 }
 
@@ -134,9 +134,9 @@ TEST_F(ComputerTurnTest, ShuttingAllNineEndsTheTurnWithoutAnotherRoll) {
     ScriptRoll(5, 4);
     vm.ScriptRandom({2});
     EXPECT_EQ(PlayWatchingMoves(),
-              (std::vector<std::string>{"pull 9", "pull 3", "lock 3", "lock 9", "pull 8", "pull 4", "lock 4",
-                                        "lock 8", "pull 7", "pull 5", "lock 5", "lock 7", "pull 6", "pull 2",
-                                        "pull 1", "lock 1", "lock 2", "lock 6"}));
+              (std::vector<std::string>{"pull 9", "pull 3", "shut 3", "shut 9", "pull 8", "pull 4", "shut 4",
+                                        "shut 8", "pull 7", "pull 5", "shut 5", "shut 7", "pull 6", "pull 2",
+                                        "pull 1", "shut 1", "shut 2", "shut 6"}));
     EXPECT_EQ(Shut(), 9);
     EXPECT_EQ(vm.Random(6), 2);  // the last scripted number was not drawn
 }
@@ -189,7 +189,7 @@ TEST_F(ComputerTurnTest, EscOpensTheExitQuestionAfterTheRollsPause) {
     EXPECT_EQ(askedAt, RollMs + 500);
     EXPECT_TRUE(movesWhileAsked.empty());
     // Answered No: the same roll is played, then the unusable one ends the turn.
-    EXPECT_TRUE(Board.DoorLocked[9]);
+    EXPECT_TRUE(Board.DoorShut[9]);
     EXPECT_EQ(Shut(), 3);
     EXPECT_TRUE(vm.ScriptDone());
     EXPECT_EQ(vm.RowText(6).find("Exit"), std::string::npos);
@@ -201,12 +201,12 @@ TEST_F(ComputerTurnTest, AWaitingKeyIsTakenOnceWithTheComputersLegend) {
     ScriptRoll(1, 1);
     ComputerTurn(1, 7);
     EXPECT_FALSE(vm.KeyWaiting());
-    EXPECT_EQ(Inputs.LegendNo, 80);
+    EXPECT_EQ(Inputs.LegendNo, Legend::ComputerTurn);
 
     // Without a key the legend row stays empty.
     ScriptRoll(1, 1);
     ComputerTurn(1, 7);
-    EXPECT_EQ(Inputs.LegendNo, 999);
+    EXPECT_EQ(Inputs.LegendNo, Legend::None);
 }
 
 TEST_F(ComputerTurnTest, DemonstrationShowsTheRollPromptBeforeEveryRoll) {

@@ -32,7 +32,7 @@ class MessagePlacementTest : public DialogTest, public ::testing::WithParamInter
 TEST_P(MessagePlacementTest, BoxLandsWhereTheRulesPutIt) {
     const Placement& p = GetParam();
     std::string text(static_cast<size_t>(p.length), 'm');
-    ShowMessage(p.row, p.col, 4, text, 2, 0, "");
+    ShowMessage(p.row, p.col, 4, text, Message::DrawOnly, Help::None, "");
 
     int right = p.boxCol + p.length + 3;
     EXPECT_EQ(vm.CharAt(p.boxRow, p.boxCol), 219);  // █
@@ -68,7 +68,7 @@ INSTANTIATE_TEST_SUITE_P(Rules, MessagePlacementTest,
 TEST_F(DialogTest, OverlongTextAndTitleAreCut) {
     std::string text(90, 't');
     text.replace(75, 1, "E");  // the last character kept
-    ShowMessage(3, 1, 4, text, 2, 0, std::string(75, 'T'));
+    ShowMessage(3, 1, 4, text, Message::DrawOnly, Help::None, std::string(75, 'T'));
     EXPECT_EQ(vm.TextAt(4, 3, 76), text.substr(0, 76));
     EXPECT_EQ(vm.CharAt(4, 79), ' ');
     EXPECT_EQ(vm.CharAt(4, 80), 219);
@@ -76,7 +76,7 @@ TEST_F(DialogTest, OverlongTextAndTitleAreCut) {
 }
 
 TEST_F(DialogTest, ModeTwoOnlyDrawsAndLeavesTheBoxUp) {
-    ShowMessage(15, 20, 2, "Press ◄┘ to roll!"_cp, 2, 0, "");
+    ShowMessage(15, 20, 2, "Press ◄┘ to roll!"_cp, Message::DrawOnly, Help::None, "");
     EXPECT_EQ(Windows.Depth, 0);
     EXPECT_EQ(vm.TextAt(16, 22, 17), "Press ◄┘ to roll!");
     EXPECT_TRUE(vm.ScriptDone());
@@ -90,7 +90,7 @@ TEST_F(DialogTest, WaitingBoxIgnoresEnterAndClosesOnEsc) {
     vm.Key(Key::Enter);
     vm.Key(Key::Enter);
     vm.Key(Key::Esc);
-    ShowMessage(2, 20, Scheme.ErrorBg, "Shut tiles do not add up to dice!", 1, 9, "Error");
+    ShowMessage(2, 20, Scheme.ErrorBg, "Shut tiles do not add up to dice!", Message::WaitForOk, Help::DiceDoorsNotEqual, "Error");
 
     EXPECT_TRUE(vm.ScriptDone());  // both Enters were read and passed over
     EXPECT_EQ(titleRow, "█▀ Error ▀▀▀");
@@ -98,7 +98,7 @@ TEST_F(DialogTest, WaitingBoxIgnoresEnterAndClosesOnEsc) {
     EXPECT_EQ(vm.tones[0].hz, 220);
     EXPECT_EQ(vm.tones[0].lengthMs, 50);
     EXPECT_EQ(Windows.Depth, 0);
-    EXPECT_EQ(Inputs.LegendNo, 90);
+    EXPECT_EQ(Inputs.LegendNo, Legend::MessageOk);
     for (int c = 1; c <= 80; ++c) vm.Cells(0)[At(25, c)] = before[At(25, c)];
     EXPECT_TRUE(ScreenRestored());
 }
@@ -120,7 +120,7 @@ TEST_P(MessageClickTest, OnlyAClickInsideTheBoxOrOnEscCloses) {
         vm.Click(GetParam().row, GetParam().col);
         vm.Key(Key::Esc);
     }
-    ShowMessage(10, 20, 4, "Hello", 1, 0, "");
+    ShowMessage(10, 20, 4, "Hello", Message::WaitForOk, Help::None, "");
     EXPECT_TRUE(vm.ScriptDone());
     EXPECT_EQ(Windows.Depth, 0);
 }
@@ -135,13 +135,13 @@ INSTANTIATE_TEST_SUITE_P(Clicks, MessageClickTest,
 TEST_F(DialogTest, RightClickInsideDoesNotClose) {
     vm.Click(11, 24, 2);
     vm.Key(Key::Esc);
-    ShowMessage(10, 20, 4, "Hello", 1, 0, "");
+    ShowMessage(10, 20, 4, "Hello", Message::WaitForOk, Help::None, "");
     EXPECT_TRUE(vm.ScriptDone());
 }
 
 TEST_F(DialogTest, BoxMovedPastTheScreenEdgeIsClippedAndRestored) {
     vm.Key(Key::Esc);
-    ShowMessage(25, 75, 4, "Clipped message", 1, 0, "");
+    ShowMessage(25, 75, 4, "Clipped message", Message::WaitForOk, Help::None, "");
     for (int c = 1; c <= 80; ++c) vm.Cells(0)[At(25, c)] = before[At(25, c)];  // the legend row
     EXPECT_TRUE(ScreenRestored());
 }
@@ -152,10 +152,10 @@ TEST_F(DialogTest, HelpFromAWaitingBoxComesBackToTheBox) {
     vm.Key(Key::Esc);
     std::vector<std::string> helpTitles;
     vm.OnTick = [&] { if (Windows.Depth == 2) helpTitles.push_back(vm.TextAt(6, 22, 30)); };
-    ShowMessage(2, 20, 7, "Shut tiles do not add up to dice!", 1, 9, "Error");
+    ShowMessage(2, 20, 7, "Shut tiles do not add up to dice!", Message::WaitForOk, Help::DiceDoorsNotEqual, "Error");
     ASSERT_FALSE(helpTitles.empty());
     EXPECT_EQ(helpTitles[0], " Help (Dice/Doors Not Equal) ▀");
-    EXPECT_EQ(Inputs.LegendNo, 90);
+    EXPECT_EQ(Inputs.LegendNo, Legend::MessageOk);
     EXPECT_TRUE(vm.ScriptDone());
 }
 
@@ -211,7 +211,7 @@ struct ClickAnswer {
 class AskByClickTest : public DialogTest, public ::testing::WithParamInterface<ClickAnswer> {};
 
 TEST_P(AskByClickTest, ClickOnAWordAnswersAtOnce) {
-    SetLegend(91);
+    SetLegend(Legend::YesNo);
     if (GetParam().answers) {
         vm.Press(GetParam().row, GetParam().col);
     } else {
@@ -308,7 +308,7 @@ TEST_F(DialogTest, F1InAQuestionShowsTheYesNoHelp) {
     AskYesNo(QRow + 10, QCol, Question, false, answer);
     EXPECT_EQ(title, " Help (Yes/No Question) ▀");
     EXPECT_TRUE(answer);
-    EXPECT_EQ(Inputs.LegendNo, 91);
+    EXPECT_EQ(Inputs.LegendNo, Legend::YesNo);
 }
 
 }  // namespace

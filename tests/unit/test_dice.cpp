@@ -143,15 +143,15 @@ TEST_F(DiceTest, DemonstrationNoticeStandsInTheBoardShadow) {
 }
 
 TEST_F(DiceTest, WhileTheDiceRollTheLegendIsClearAndNoDiceAreSet) {
-    SetLegend(1);
+    SetLegend(Legend::Roll);
     Board.Dice = {0, 4, 4};
     std::vector<int> seen;
     vm.OnTick = [&] {
-        if (seen.empty()) seen = {Board.Dice[1], Board.Dice[2], Inputs.LegendNo};
+        if (seen.empty()) seen = {Board.Dice[1], Board.Dice[2], static_cast<int>(Inputs.LegendNo)};
     };
     RollDice();
     vm.OnTick = nullptr;
-    EXPECT_EQ(seen, (std::vector<int>{0, 0, 999}));
+    EXPECT_EQ(seen, (std::vector<int>{0, 0, static_cast<int>(Legend::None)}));
     EXPECT_EQ(vm.RowText(25), std::string(80, ' '));
 }
 

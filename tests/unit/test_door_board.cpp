@@ -53,11 +53,11 @@ protected:
 
 TEST_F(DoorBoardTest, DrawDoorRowStandsEveryDoorOnTheBoard) {
     Board.DoorUp.fill(false);
-    Board.DoorLocked.fill(true);
+    Board.DoorShut.fill(true);
     DrawDoorRow(1, 7);
     for (int d = 1; d <= 9; ++d) {
         EXPECT_TRUE(Board.DoorUp[static_cast<size_t>(d)]);
-        EXPECT_FALSE(Board.DoorLocked[static_cast<size_t>(d)]);
+        EXPECT_FALSE(Board.DoorShut[static_cast<size_t>(d)]);
     }
     // Door 1: box rows 2-6, columns 9-15, digit rows 3-5, columns 10-14.
     EXPECT_EQ(vm.TextAt(2, 9, 7), "┌─────┐");
@@ -111,16 +111,16 @@ TEST_F(DoorBoardTest, DrawDoorDownUsesTheDownDigitColour) {
     EXPECT_TRUE(Board.DoorUp[6]);  // drawing changes no flag
 }
 
-TEST_F(DoorBoardTest, LockFadesTheDigitToTheSeatColourWithFallingTones) {
+TEST_F(DoorBoardTest, ShutFadesTheDigitToTheSeatColourWithFallingTones) {
     Options.SoundOn = true;
     PullDoor(1, 7, 2);
     vm.tones.clear();
     vm.delayTotalMs = 0;
     std::vector<uint8_t> steps;
     vm.OnTick = [&] { steps.push_back(vm.AttrAt(8, 17)); };
-    LockDoor(1, 7, 2);
+    ShutDoor(1, 7, 2);
     vm.OnTick = nullptr;
-    EXPECT_TRUE(Board.DoorLocked[2]);
+    EXPECT_TRUE(Board.DoorShut[2]);
     ExpectDigit(8, 2, ColourOf(Scheme.DoorBg, 11));
     EXPECT_EQ(TonePitches(), (std::vector<int>{220, 110, 55}));
     EXPECT_EQ(vm.delayTotalMs, 3 * 110);
@@ -132,90 +132,90 @@ TEST_F(DoorBoardTest, LockFadesTheDigitToTheSeatColourWithFallingTones) {
 
     vm.tones.clear();
     vm.delayTotalMs = 0;
-    UnlockDoor(1, 7, 2);
-    EXPECT_FALSE(Board.DoorLocked[2]);
+    ReopenDoor(1, 7, 2);
+    EXPECT_FALSE(Board.DoorShut[2]);
     ExpectDigit(8, 2, Scheme.DigitColour);
     EXPECT_TRUE(vm.tones.empty());
     EXPECT_EQ(vm.delayTotalMs, 3 * 100);
 }
 
-TEST_F(DoorBoardTest, LockedDigitIsGreyInTheMonochromeScheme) {
+TEST_F(DoorBoardTest, ShutDigitIsGreyInTheMonochromeScheme) {
     Options.MonoScheme = true;
     SetupColours();
     DrawDoorRow(1, 7);
     PullDoor(1, 7, 7);
-    LockDoor(1, 7, 7);
+    ShutDoor(1, 7, 7);
     ExpectDigit(8, 7, ColourOf(Scheme.DoorBg, 7));
 }
 
 TEST_F(DoorBoardTest, FastModeMovesDoorsWithoutWaiting) {
     Options.FastMode = true;
     PullDoor(1, 7, 5);
-    LockDoor(1, 7, 5);
+    ShutDoor(1, 7, 5);
     ExpectDigit(8, 5, ColourOf(Scheme.DoorBg, 11));
-    UnlockDoor(1, 7, 5);
+    ReopenDoor(1, 7, 5);
     ExpectDigit(8, 5, Scheme.DigitColour);
     RaiseDoor(1, 7, 5);
     EXPECT_TRUE(Board.DoorUp[5]);
-    EXPECT_FALSE(Board.DoorLocked[5]);
+    EXPECT_FALSE(Board.DoorShut[5]);
     EXPECT_EQ(vm.delayTotalMs, 0);
     EXPECT_TRUE(vm.tones.empty());
 
-    // With sound on only the door tones remain; locking stays silent.
+    // With sound on only the door tones remain; shutting stays silent.
     Options.SoundOn = true;
     PullDoor(1, 7, 5);
-    LockDoor(1, 7, 5);
-    UnlockDoor(1, 7, 5);
+    ShutDoor(1, 7, 5);
+    ReopenDoor(1, 7, 5);
     RaiseDoor(1, 7, 5);
     EXPECT_EQ(TonePitches(), (std::vector<int>{440, 880}));
     EXPECT_EQ(vm.delayTotalMs, 2 * 20);
 }
 
-TEST_F(DoorBoardTest, RaiseAllWithoutUnlockKeepsTheLockedColour) {
+TEST_F(DoorBoardTest, RaiseAllWithoutReopenKeepsTheShutColour) {
     PullDoor(1, 7, 5);
-    LockDoor(1, 7, 5);
+    ShutDoor(1, 7, 5);
     vm.delayTotalMs = 0;
     RaiseAllDoors(1, 7, false);
     EXPECT_TRUE(Board.DoorUp[5]);
-    EXPECT_TRUE(Board.DoorLocked[5]);
+    EXPECT_TRUE(Board.DoorShut[5]);
     ExpectDigit(3, 5, ColourOf(Scheme.DoorBg, 11));
     EXPECT_EQ(vm.delayTotalMs, 5 * 15);  // the rise alone, no fade
 
     vm.delayTotalMs = 0;
     PullAllDoors(1, 7);
     for (int d = 1; d <= 9; ++d) EXPECT_FALSE(Board.DoorUp[static_cast<size_t>(d)]);
-    EXPECT_TRUE(Board.DoorLocked[5]);
+    EXPECT_TRUE(Board.DoorShut[5]);
     ExpectDigit(8, 5, ColourOf(Scheme.DoorBg, 11));
     EXPECT_EQ(vm.delayTotalMs, 9 * 5 * 15);
 }
 
-TEST_F(DoorBoardTest, RaiseAllWithUnlockRaisesOnlyShutDoorsInOrder) {
+TEST_F(DoorBoardTest, RaiseAllWithReopenRaisesOnlyShutDoorsInOrder) {
     for (int d : {7, 2, 5}) {
         PullDoor(1, 7, d);
-        LockDoor(1, 7, d);
+        ShutDoor(1, 7, d);
     }
     std::vector<Cell> standing3 = DoorColumn(3);
     // The flags each routine sets show the order of the moves.
     std::vector<std::string> moves;
-    auto before = std::make_pair(Board.DoorUp, Board.DoorLocked);
+    auto before = std::make_pair(Board.DoorUp, Board.DoorShut);
     auto note = [&] {
         for (int d = 1; d <= 9; ++d) {
             auto i = static_cast<size_t>(d);
-            if (before.second[i] && !Board.DoorLocked[i]) moves.push_back("unlock " + std::to_string(d));
+            if (before.second[i] && !Board.DoorShut[i]) moves.push_back("reopen " + std::to_string(d));
             if (!before.first[i] && Board.DoorUp[i]) moves.push_back("raise " + std::to_string(d));
             if (before.first[i] && !Board.DoorUp[i]) moves.push_back("pull " + std::to_string(d));
         }
-        before = std::make_pair(Board.DoorUp, Board.DoorLocked);
+        before = std::make_pair(Board.DoorUp, Board.DoorShut);
     };
     vm.OnTick = note;
     vm.delayTotalMs = 0;
     RaiseAllDoors(1, 7, true);
     vm.OnTick = nullptr;
     note();
-    EXPECT_EQ(moves, (std::vector<std::string>{"unlock 2", "raise 2", "unlock 5", "raise 5", "unlock 7", "raise 7"}));
+    EXPECT_EQ(moves, (std::vector<std::string>{"reopen 2", "raise 2", "reopen 5", "raise 5", "reopen 7", "raise 7"}));
     for (int d = 1; d <= 9; ++d) {
         EXPECT_TRUE(Board.DoorUp[static_cast<size_t>(d)]);
-        EXPECT_FALSE(Board.DoorLocked[static_cast<size_t>(d)]);
+        EXPECT_FALSE(Board.DoorShut[static_cast<size_t>(d)]);
         ExpectDigit(3, d, Scheme.DigitColour);
     }
     EXPECT_EQ(DoorColumn(3), standing3);
@@ -236,7 +236,7 @@ TEST_F(DoorBoardTest, ShuffleMovesRandomDoorsEachWay) {
     EXPECT_TRUE(Board.DoorUp[5]);  // pulled, then raised again
     EXPECT_FALSE(Board.DoorUp[1]);
     for (int d = 2; d <= 9; ++d) EXPECT_TRUE(Board.DoorUp[static_cast<size_t>(d)]);
-    for (int d = 1; d <= 9; ++d) EXPECT_FALSE(Board.DoorLocked[static_cast<size_t>(d)]);
+    for (int d = 1; d <= 9; ++d) EXPECT_FALSE(Board.DoorShut[static_cast<size_t>(d)]);
     EXPECT_EQ(vm.delayTotalMs, 3 * 75);
 }
 

@@ -29,18 +29,18 @@ TEST(ComboTableTest, HoldsEveryCombinationOfEachTotalInSearchOrder) {
 struct ComboCase {
     const char* what;
     int die1, die2;
-    std::vector<int> locked;
+    std::vector<int> shut;
     const char* combo;
 };
 
 class FindUsableComboTest : public GameTest, public ::testing::WithParamInterface<ComboCase> {};
 
-TEST_P(FindUsableComboTest, TakesTheFirstCombinationWithoutLockedDoors) {
+TEST_P(FindUsableComboTest, TakesTheFirstCombinationWithoutShutDoors) {
     const ComboCase& c = GetParam();
     for (int d = 1; d <= 9; ++d) Board.DoorUp[static_cast<size_t>(d)] = true;
-    for (int d : c.locked) {
+    for (int d : c.shut) {
         Board.DoorUp[static_cast<size_t>(d)] = false;
-        Board.DoorLocked[static_cast<size_t>(d)] = true;
+        Board.DoorShut[static_cast<size_t>(d)] = true;
     }
     Board.Dice = {0, c.die1, c.die2};
     EXPECT_EQ(FindUsableCombo(), c.combo) << c.what;
@@ -59,7 +59,7 @@ INSTANTIATE_TEST_SUITE_P(
                       ComboCase{"twelve with 9 and 3 shut", 6, 6, {9, 3}, "84"}));
 
 TEST_F(GameTest, WithOnlyDoorOneStandingNoTotalIsUsable) {
-    for (int d = 2; d <= 9; ++d) Board.DoorLocked[static_cast<size_t>(d)] = true;
+    for (int d = 2; d <= 9; ++d) Board.DoorShut[static_cast<size_t>(d)] = true;
     for (int a = 1; a <= 6; ++a)
         for (int b = 1; b <= 6; ++b) {
             Board.Dice = {0, a, b};
@@ -67,7 +67,7 @@ TEST_F(GameTest, WithOnlyDoorOneStandingNoTotalIsUsable) {
         }
 }
 
-TEST_F(GameTest, OnlyLockedDoorsBlockACombination) {
+TEST_F(GameTest, OnlyShutDoorsBlockACombination) {
     // A door pulled down but not confirmed is still free to use.
     Board.DoorUp.fill(true);
     Board.DoorUp[9] = false;

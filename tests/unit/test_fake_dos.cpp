@@ -38,7 +38,7 @@ protected:
         // A game screen with its legend and border.
         FillRect(1, 1, 24, 80, Scheme.BackdropColour, 0xB1);
         WriteAt(10, 30, 0x4F, "the game");
-        SetLegend(1);
+        SetLegend(Legend::Roll);
         SetBorder(Scheme.BackdropBg);
         machine.borders.clear();
         SetCursorShape(CursorHidden);
@@ -64,7 +64,7 @@ protected:
         EXPECT_TRUE(machine.Cells(0) == game);
         EXPECT_EQ(machine.Border(), Scheme.BackdropBg);
         EXPECT_EQ(machine.CursorShape(), CursorHidden);
-        EXPECT_EQ(Inputs.LegendNo, 1);
+        EXPECT_EQ(Inputs.LegendNo, Legend::Roll);
         EXPECT_EQ(Windows.Depth, 0);
     }
 

@@ -132,7 +132,7 @@ protected:
     void SetUp() override {
         GameTest::SetUp();
         FillRect(1, 1, 24, 80, 0x1E, '.');
-        SetLegend(2);
+        SetLegend(Legend::DoorChoice);
         before = vm.Cells(0);
         // The help window as it is first shown, before any key reaches it.
         vm.OnTick = [this] {
@@ -156,7 +156,7 @@ class HelpTopicTest : public HelpTest, public ::testing::WithParamInterface<int>
 TEST_P(HelpTopicTest, ShowsTheTopicsTenLines) {
     const Topic& topic = Topics[static_cast<size_t>(GetParam() - 1)];
     vm.Key(Key::Enter);
-    ShowHelp(GetParam());
+    ShowHelp(static_cast<Help>(GetParam()));
 
     std::vector<std::string> rows;
     for (size_t start = 0; start < shown.size();) {
@@ -179,11 +179,11 @@ TEST_P(HelpTopicTest, ShowsTheTopicsTenLines) {
     EXPECT_NE(rows[24].find("◄┘-Done with help"), std::string::npos);
 
     EXPECT_TRUE(vm.Cells(0) == before);
-    EXPECT_EQ(Inputs.LegendNo, 2);
+    EXPECT_EQ(Inputs.LegendNo, Legend::DoorChoice);
     EXPECT_EQ(Windows.Depth, 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(AllTopics, HelpTopicTest, ::testing::Range(1, 11));
+INSTANTIATE_TEST_SUITE_P(AllTopics, HelpTopicTest, ::testing::Range(1, HelpTopicCount + 1));
 
 TEST_F(HelpTest, ColoursOfFrameTextAndShadow) {
     vm.OnTick = [&] {
@@ -197,7 +197,7 @@ TEST_F(HelpTest, ColoursOfFrameTextAndShadow) {
         EXPECT_EQ(vm.AttrAt(20, 20), 0x1E);
     };
     vm.Key(Key::Enter);
-    ShowHelp(8);
+    ShowHelp(Help::DoorSelection);
     EXPECT_TRUE(vm.ScriptDone());
 }
 
@@ -213,7 +213,7 @@ TEST_F(HelpTest, OnlyEnterOrAClickInsideTheFrameCloses) {
     vm.Click(12, 40, 2);  // right button inside
     vm.Click(25, 60);   // the legend's blank part
     vm.Key(Key::Enter);
-    ShowHelp(3);
+    ShowHelp(Help::Statistics);
     EXPECT_TRUE(vm.ScriptDone());
     EXPECT_EQ(last, shown);  // nothing changed until Enter
     EXPECT_EQ(Windows.Depth, 0);
@@ -223,7 +223,7 @@ TEST_F(HelpTest, ClicksThatClose) {
     for (auto [row, col] : {std::pair{6, 20}, std::pair{19, 63}, std::pair{12, 40}, std::pair{25, 32},
                             std::pair{25, 48}}) {
         vm.Press(row, col);
-        ShowHelp(1);
+        ShowHelp(Help::NamePrompts);
         EXPECT_EQ(Windows.Depth, 0) << row << "," << col;
         vm.Release();
         vm.Idle();
@@ -235,15 +235,15 @@ TEST_F(HelpTest, ClicksThatClose) {
 TEST_F(HelpTest, NoAutomaticAnswerInDemonstrationMode) {
     Options.DemoMode = true;
     Options.FastMode = true;
-    EXPECT_THROW(ShowHelp(5), ScriptExhausted);
+    EXPECT_THROW(ShowHelp(Help::CantUse), ScriptExhausted);
     EXPECT_EQ(vm.NowMs(), 0);
 }
 
 TEST_F(HelpTest, TheLegendBeforeHelpComesBackEvenWhenThereWasNone) {
     ClearLegend();
     vm.Key(Key::Enter);
-    ShowHelp(4);
-    EXPECT_EQ(Inputs.LegendNo, 999);
+    ShowHelp(Help::AllScores);
+    EXPECT_EQ(Inputs.LegendNo, Legend::None);
     EXPECT_EQ(vm.RowText(25), std::string(80, ' '));
 }
 

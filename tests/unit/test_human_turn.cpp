@@ -18,7 +18,7 @@ size_t CellIndex(int row, int col) { return static_cast<size_t>((row - 1) * 80 +
 // What the player saw at one wait for input.
 struct WaitView {
     Page screen{};
-    std::array<bool, 10> up{}, locked{};
+    std::array<bool, 10> up{}, shut{};
 
     std::string Text(int row, int col, int length) const {
         std::string cp437;
@@ -44,7 +44,7 @@ struct WaitView {
     std::set<int> PulledDoors() const {
         std::set<int> doors;
         for (int d = 1; d <= 9; ++d)
-            if (!up[static_cast<size_t>(d)] && !locked[static_cast<size_t>(d)]) doors.insert(d);
+            if (!up[static_cast<size_t>(d)] && !shut[static_cast<size_t>(d)]) doors.insert(d);
         return doors;
     }
 };
@@ -68,7 +68,7 @@ protected:
         vm.OnTick = [this] {
             if (vm.idleCount == lastIdle) return;  // a delay, not a wait
             lastIdle = vm.idleCount;
-            waits.push_back({vm.Cells(0), Board.DoorUp, Board.DoorLocked});
+            waits.push_back({vm.Cells(0), Board.DoorUp, Board.DoorShut});
         };
     }
 
@@ -81,14 +81,14 @@ protected:
     void ShutBeforehand(std::initializer_list<int> doors) {
         for (int d : doors) {
             PullDoor(Layout.BoardTop, Layout.BoardLeft, d);
-            LockDoor(Layout.BoardTop, Layout.BoardLeft, d);
+            ShutDoor(Layout.BoardTop, Layout.BoardLeft, d);
         }
     }
     void Play() { HumanTurn(Layout.BoardTop, Layout.BoardLeft); }
-    std::set<int> Locked() const {
+    std::set<int> Shut() const {
         std::set<int> doors;
         for (int d = 1; d <= 9; ++d)
-            if (Board.DoorLocked[static_cast<size_t>(d)]) doors.insert(d);
+            if (Board.DoorShut[static_cast<size_t>(d)]) doors.insert(d);
         return doors;
     }
 
@@ -97,20 +97,20 @@ protected:
 
 // ---- The three outcomes of Enter ---------------------------------------------------
 
-TEST_F(HumanTurnTest, RightSumLocksThePulledDoors) {
+TEST_F(HumanTurnTest, RightSumShutsThePulledDoors) {
     Roll(3, 4);
     Keys({'3', '4', Key::Enter});
     Roll(1, 1);
     EndTurnScript();
     Play();
 
-    EXPECT_EQ(Locked(), (std::set<int>{3, 4}));
+    EXPECT_EQ(Shut(), (std::set<int>{3, 4}));
     EXPECT_FALSE(Board.DoorUp[3]);
     EXPECT_FALSE(Board.DoorUp[4]);
     EXPECT_TRUE(Board.DoorUp[5]);
     EXPECT_EQ(vm.AttrAt(8, 7 + 7 * 3 - 4), ColourOf(Scheme.DoorBg, Table.Seats[1].Colour));  // faded digit
     EXPECT_TRUE(vm.ScriptDone());
-    // After the lock a new roll: its wait shows the cursor on the lowest open door.
+    // After the shut a new roll: its wait shows the cursor on the lowest open door.
     ASSERT_EQ(waits.size(), 5u);
     EXPECT_EQ(waits[3].CursorDoor(), 1);
 }
@@ -129,7 +129,7 @@ TEST_F(HumanTurnTest, WrongSumShowsTheErrorBoxAndLeavesTheDoorsDown) {
     EXPECT_TRUE(waits[4].Shows("Shut tiles do not add up to dice!"));  // Enter did not close it
     EXPECT_FALSE(waits[5].Shows("Shut tiles"));
     EXPECT_EQ(waits[5].PulledDoors(), (std::set<int>{3, 5}));
-    EXPECT_EQ(Locked(), (std::set<int>{3, 4}));
+    EXPECT_EQ(Shut(), (std::set<int>{3, 4}));
     EXPECT_TRUE(Board.DoorUp[5]);
     EXPECT_TRUE(vm.ScriptDone());
 }
@@ -149,7 +149,7 @@ TEST_F(HumanTurnTest, EnterWithNothingPulledAsksAndNoKeepsTheSameRoll) {
     EXPECT_FALSE(waits[2].Shows("End your turn?"));
     EXPECT_EQ(waits[2].CursorDoor(), 1);
     // The 5 was accepted, so it was still the roll of 2 and 3.
-    EXPECT_EQ(Locked(), (std::set<int>{5}));
+    EXPECT_EQ(Shut(), (std::set<int>{5}));
     EXPECT_EQ(Board.Dice[1] + Board.Dice[2], 12);
     EXPECT_TRUE(vm.ScriptDone());
 }
@@ -158,7 +158,7 @@ TEST_F(HumanTurnTest, PullingAndRaisingAgainLeavesNothingToConfirm) {
     Roll(3, 4);
     Keys({'3', Key::Up, '6', '6', Key::Enter, 'y'});
     Play();  // a sum left over would show the error box, which ignores the y
-    EXPECT_TRUE(Locked().empty());
+    EXPECT_TRUE(Shut().empty());
     for (int d = 1; d <= 9; ++d) EXPECT_TRUE(Board.DoorUp[static_cast<size_t>(d)]) << d;
     EXPECT_TRUE(waits[5].Shows("End your turn?"));
     EXPECT_TRUE(vm.ScriptDone());
@@ -169,12 +169,12 @@ TEST_F(HumanTurnTest, PullingAndRaisingAgainLeavesNothingToConfirm) {
 struct Step {
     uint8_t key;
     int cursor;          // where the cursor is afterwards
-    std::set<int> down;  // pulled, not yet locked
+    std::set<int> down;  // pulled, not yet shut
 };
 
 struct KeyCase {
     const char* name;
-    std::vector<int> shut;  // locked before the turn
+    std::vector<int> shut;  // shut before the turn
     int die1, die2;
     int startCursor;
     std::vector<Step> steps;  // ending with nothing pulled
@@ -284,7 +284,7 @@ TEST_P(DoorClickTest, UpperHalfOfAStandingDoorPullsIt) {
     if (cc.pulls != 0) {
         EXPECT_EQ(waits[2].CursorDoor(), cc.pulls);
     }
-    EXPECT_TRUE(Locked().empty());
+    EXPECT_TRUE(Shut().empty());
     EXPECT_TRUE(vm.ScriptDone());
 }
 
@@ -319,7 +319,7 @@ TEST_F(HumanTurnTest, ShutDoorsIgnoreClicks) {
     Play();
     EXPECT_EQ(waits[4].PulledDoors(), (std::set<int>{}));
     EXPECT_EQ(waits[4].CursorDoor(), 1);
-    EXPECT_EQ(Locked(), (std::set<int>{4}));
+    EXPECT_EQ(Shut(), (std::set<int>{4}));
     EXPECT_TRUE(vm.ScriptDone());
 }
 
@@ -328,12 +328,12 @@ TEST_F(HumanTurnTest, AClickOnTheDiceIsEnter) {
     Keys({'5'});
     vm.Click(18, 48);  // the dice shadow: nothing
     vm.Click(19, 40);  // below the dice: nothing
-    vm.Click(16, 40);  // Enter: the 5 is locked
+    vm.Click(16, 40);  // Enter: the 5 is shut
     Roll(1, 1);
     vm.Click(15, 47);  // Enter with nothing pulled
     Keys({'y'});
     Play();
-    EXPECT_EQ(Locked(), (std::set<int>{5}));
+    EXPECT_EQ(Shut(), (std::set<int>{5}));
     EXPECT_EQ(waits[5].PulledDoors(), (std::set<int>{5}));  // the first two clicks did nothing
     EXPECT_TRUE(waits.back().Shows("End your turn?"));
     EXPECT_TRUE(vm.ScriptDone());
@@ -350,7 +350,7 @@ TEST_F(HumanTurnTest, AnUnusableRollEndsTheTurnWithTheNotice) {
     ASSERT_EQ(waits.size(), 1u);
     EXPECT_EQ(waits[0].Text(16, 51, 27), "Sorry, can't use this roll!");
     EXPECT_EQ(waits[0].CursorDoor(), 0);  // no door selection
-    EXPECT_EQ(Locked(), (std::set<int>{2}));
+    EXPECT_EQ(Shut(), (std::set<int>{2}));
     EXPECT_NE(vm.TextAt(16, 51, 27), "Sorry, can't use this roll!");  // the notice is gone
     EXPECT_EQ(Windows.Depth, 0);
 }
@@ -375,7 +375,7 @@ TEST_F(HumanTurnTest, WithTheCheckOffAnUnusableRollStillOffersSelection) {
     EXPECT_TRUE(waits[1].Shows("End your turn?"));
 }
 
-TEST_F(HumanTurnTest, TheNinthLockedDoorEndsTheTurnWithoutAnotherRoll) {
+TEST_F(HumanTurnTest, TheNinthShutDoorEndsTheTurnWithoutAnotherRoll) {
     Options.RollPrompt = true;
     const struct {
         int die1, die2;
@@ -388,7 +388,7 @@ TEST_F(HumanTurnTest, TheNinthLockedDoorEndsTheTurnWithoutAnotherRoll) {
         Keys({Key::Enter});
     }
     Play();  // one more roll prompt would find the script empty
-    EXPECT_EQ(Locked().size(), 9u);
+    EXPECT_EQ(Shut().size(), 9u);
     EXPECT_TRUE(vm.ScriptDone());
     for (int d = 1; d <= 9; ++d) EXPECT_NE(vm.CharAt(7, 7 * d + 2), 201) << d;  // no cursor left
 }
@@ -431,7 +431,7 @@ TEST_F(HumanTurnTest, DemoModeSwitchedOnPlaysThePersonsTurnOn) {
         vm.OnTick = nullptr;
         EXPECT_TRUE(Options.DemoMode);
         EXPECT_FALSE(asked);
-        EXPECT_EQ(Locked(), (std::set<int>{1, 2, 4, 5, 6, 7, 8, 9}));
+        EXPECT_EQ(Shut(), (std::set<int>{1, 2, 4, 5, 6, 7, 8, 9}));
         EXPECT_TRUE(Board.DoorUp[3]);
         EXPECT_TRUE(vm.ScriptDone());
     }

@@ -12,13 +12,13 @@ namespace {
 // ---- Legend layouts --------------------------------------------------------------
 
 struct LegendCase {
-    int layout;
+    Legend layout;
     int start;         // first column of the legend
     std::string text;  // row 25 from the start column on (UTF-8)
     std::vector<std::pair<int, uint8_t>> map;  // column -> key code of a click there
 };
 
-void PrintTo(const LegendCase& c, std::ostream* os) { *os << "layout " << c.layout; }
+void PrintTo(const LegendCase& c, std::ostream* os) { *os << "layout " << static_cast<int>(c.layout); }
 
 class LegendLayoutTest : public GameTest, public ::testing::WithParamInterface<LegendCase> {};
 
@@ -44,25 +44,25 @@ TEST_P(LegendLayoutTest, RowAndMapMatchTheLayout) {
 INSTANTIATE_TEST_SUITE_P(
     AllLayouts, LegendLayoutTest,
     ::testing::Values(
-        LegendCase{1, 15, "◄┘-Roll Sound Fast AllScores TopTen F1-Help Esc-Exit",
+        LegendCase{Legend::Roll, 15, "◄┘-Roll Sound Fast AllScores TopTen F1-Help Esc-Exit",
                    {{15, 13}, {21, 13}, {22, 0}, {23, 83}, {29, 70}, {34, 65}, {42, 65}, {43, 0},
                     {44, 84}, {51, 187}, {57, 187}, {58, 0}, {59, 27}, {66, 27}, {67, 0}}},
-        LegendCase{2, 9, "◄┘-Done ←→↑↓-Select Sound Fast AllScores TopTen F1-Help Esc-Exit",
+        LegendCase{Legend::DoorChoice, 9, "◄┘-Done ←→↑↓-Select Sound Fast AllScores TopTen F1-Help Esc-Exit",
                    {{9, 13}, {15, 13}, {16, 0}, {17, 0}, {27, 0}, {29, 83}, {72, 27}, {73, 0}}},
-        LegendCase{3, 33, "◄┘-Done F1-Help", {{33, 13}, {39, 13}, {40, 0}, {41, 187}, {47, 187}, {48, 0}}},
-        LegendCase{4, 28, "◄┘-Done with name F1-Help", {{28, 0}, {44, 0}, {45, 0}, {46, 187}, {52, 187}, {53, 0}}},
-        LegendCase{40, 32, "◄┘-Done with help", {{32, 13}, {48, 13}, {49, 0}}},
-        LegendCase{50, 13, "◄┘-Continue Sound Fast AllScores TopTen F1-Help Esc-Exit",
+        LegendCase{Legend::CloseWindow, 33, "◄┘-Done F1-Help", {{33, 13}, {39, 13}, {40, 0}, {41, 187}, {47, 187}, {48, 0}}},
+        LegendCase{Legend::NameEntry, 28, "◄┘-Done with name F1-Help", {{28, 0}, {44, 0}, {45, 0}, {46, 187}, {52, 187}, {53, 0}}},
+        LegendCase{Legend::HelpWindow, 32, "◄┘-Done with help", {{32, 13}, {48, 13}, {49, 0}}},
+        LegendCase{Legend::Continue, 13, "◄┘-Continue Sound Fast AllScores TopTen F1-Help Esc-Exit",
                    {{13, 13}, {23, 13}, {24, 0}, {25, 83}, {68, 27}, {69, 0}}},
-        LegendCase{60, 33, "AnyKey-Continue", {{33, 0}, {47, 0}}},
-        LegendCase{80, 34, "Esc-Exit F1-Help", {{34, 27}, {41, 27}, {42, 0}, {43, 187}, {49, 187}, {50, 0}}},
-        LegendCase{90, 34, "Esc-OK F1-Help", {{34, 27}, {39, 27}, {40, 0}, {41, 187}, {47, 187}, {48, 0}}},
-        LegendCase{91, 24, "Yes No ←→-Point ◄┘-Select F1-Help",
+        LegendCase{Legend::AnyKey, 33, "AnyKey-Continue", {{33, 0}, {47, 0}}},
+        LegendCase{Legend::ComputerTurn, 34, "Esc-Exit F1-Help", {{34, 27}, {41, 27}, {42, 0}, {43, 187}, {49, 187}, {50, 0}}},
+        LegendCase{Legend::MessageOk, 34, "Esc-OK F1-Help", {{34, 27}, {39, 27}, {40, 0}, {41, 187}, {47, 187}, {48, 0}}},
+        LegendCase{Legend::YesNo, 24, "Yes No ←→-Point ◄┘-Select F1-Help",
                    {{24, 89}, {26, 89}, {27, 0}, {28, 78}, {29, 78}, {30, 0}, {31, 0}, {38, 0}, {40, 0},
                     {48, 0}, {49, 0}, {50, 187}, {56, 187}, {57, 0}}}));
 
 TEST_F(GameTest, KeyGlyphsAndLabelsHaveTheirColours) {
-    SetLegend(1);
+    SetLegend(Legend::Roll);
     EXPECT_EQ(vm.AttrAt(25, 15), Scheme.LegendKeyColour);  // ◄
     EXPECT_EQ(vm.AttrAt(25, 16), Scheme.LegendKeyColour);  // ┘
     EXPECT_EQ(vm.AttrAt(25, 17), Scheme.LegendTextColour);  // -Roll
@@ -72,27 +72,27 @@ TEST_F(GameTest, KeyGlyphsAndLabelsHaveTheirColours) {
 }
 
 TEST_F(GameTest, ClearLegendBlanksTheRow) {
-    SetLegend(2);
+    SetLegend(Legend::DoorChoice);
     ClearLegend();
-    EXPECT_EQ(Inputs.LegendNo, 999);
+    EXPECT_EQ(Inputs.LegendNo, Legend::None);
     EXPECT_EQ(vm.RowText(25), std::string(80, ' '));
     for (int c = 1; c <= 80; ++c) EXPECT_EQ(Inputs.LegendMap[static_cast<size_t>(c)], 0);
 }
 
 TEST_F(GameTest, SetLegendRedrawsTheSameLayoutButWaitKeyDoesNot) {
-    SetLegend(3);
+    SetLegend(Legend::CloseWindow);
     WriteAt(25, 33, 0x1E, "XX");
-    SetLegend(3);
+    SetLegend(Legend::CloseWindow);
     EXPECT_EQ(vm.TextAt(25, 33, 2), "◄┘");
 
     WriteAt(25, 33, 0x1E, "XX");
     vm.Key('a');
-    WaitKey(0, 3, false, KeyList({Key::Enter}));
+    WaitKey(Help::None, Legend::CloseWindow, false, KeyList({Key::Enter}));
     EXPECT_EQ(vm.TextAt(25, 33, 2), "XX");
 
     vm.Key('a');
-    WaitKey(0, 90, false, KeyList({Key::Enter}));
-    EXPECT_EQ(Inputs.LegendNo, 90);
+    WaitKey(Help::None, Legend::MessageOk, false, KeyList({Key::Enter}));
+    EXPECT_EQ(Inputs.LegendNo, Legend::MessageOk);
     EXPECT_EQ(vm.TextAt(25, 34, 6), "Esc-OK");
 }
 
@@ -134,7 +134,7 @@ TEST_F(GameTest, CharacterAndExtendedKeysGiveTheirCodes) {
 }
 
 TEST_F(GameTest, LeftClickOnALegendItemGivesItsKey) {
-    SetLegend(1);
+    SetLegend(Legend::Roll);
     vm.Click(25, 60);  // "Esc-Exit"
     ReadInput(false, AnyKeys);
     EXPECT_EQ(Inputs.LastKey, Key::Esc);
@@ -144,7 +144,8 @@ TEST_F(GameTest, LeftClickOnALegendItemGivesItsKey) {
 }
 
 struct NoKeyClick {
-    int layout, col;
+    Legend layout;
+    int col;
 };
 
 class ClickWithoutKeyTest : public GameTest, public ::testing::WithParamInterface<NoKeyClick> {};
@@ -159,12 +160,12 @@ TEST_P(ClickWithoutKeyTest, EndsTheWaitWithNoKey) {
 
 // Blank columns, the separators, and items that are only labels.
 INSTANTIATE_TEST_SUITE_P(BlanksAndLabels, ClickWithoutKeyTest,
-                         ::testing::Values(NoKeyClick{1, 1}, NoKeyClick{1, 22}, NoKeyClick{1, 80},
-                                           NoKeyClick{4, 30}, NoKeyClick{2, 20}, NoKeyClick{60, 40},
-                                           NoKeyClick{91, 35}, NoKeyClick{91, 45}));
+                         ::testing::Values(NoKeyClick{Legend::Roll, 1}, NoKeyClick{Legend::Roll, 22}, NoKeyClick{Legend::Roll, 80},
+                                           NoKeyClick{Legend::NameEntry, 30}, NoKeyClick{Legend::DoorChoice, 20}, NoKeyClick{Legend::AnyKey, 40},
+                                           NoKeyClick{Legend::YesNo, 35}, NoKeyClick{Legend::YesNo, 45}));
 
 TEST_F(GameTest, RightAndMiddleButtonsEndTheWaitWithoutAKey) {
-    SetLegend(1);
+    SetLegend(Legend::Roll);
     for (int buttons : {2, 4, 3}) {
         vm.Click(25, 60, buttons);  // on "Esc-Exit", but not the left button alone
         ReadInput(false, AnyKeys);
@@ -245,22 +246,22 @@ protected:
 };
 
 TEST_F(DemoWaitTest, AnswersEnterAfterOneSecond) {
-    WaitKey(7, 1, false, AnyKeys);
+    WaitKey(Help::RollPrompt, Legend::Roll, false, AnyKeys);
     EXPECT_EQ(Inputs.LastKey, Key::Enter);
     EXPECT_EQ(vm.NowMs(), 1000);
-    EXPECT_EQ(Inputs.LegendNo, 1);
+    EXPECT_EQ(Inputs.LegendNo, Legend::Roll);
 }
 
 TEST_F(DemoWaitTest, AnswersAtOnceInFastMode) {
     Options.FastMode = true;
-    WaitKey(7, 1, false, AnyKeys);
+    WaitKey(Help::RollPrompt, Legend::Roll, false, AnyKeys);
     EXPECT_EQ(Inputs.LastKey, Key::Enter);
     EXPECT_EQ(vm.NowMs(), 0);
 }
 
 TEST_F(DemoWaitTest, AKeyPressedMeanwhileIsReturnedInstead) {
     vm.TypeAhead(Key::Esc);
-    WaitKey(7, 1, false, AnyKeys);
+    WaitKey(Help::RollPrompt, Legend::Roll, false, AnyKeys);
     EXPECT_EQ(Inputs.LastKey, Key::Esc);
     EXPECT_EQ(vm.NowMs(), 0);
 }
@@ -295,7 +296,7 @@ TEST_F(DemoWaitTest, ThePauseEndsOnAKeyTypedDuringIt) {
         Options.FastMode = c.fast;
         const int64_t start = vm.NowMs();
         c.script(vm, start);
-        Input in = WaitKey(0, 1, false, AnyKeys);
+        Input in = WaitKey(Help::None, Legend::Roll, false, AnyKeys);
         EXPECT_TRUE(in.IsKey(c.key)) << int(in.key);
         EXPECT_EQ(vm.NowMs() - start, c.endsAt);
         vm.DropScript();
@@ -307,14 +308,14 @@ TEST_F(DemoWaitTest, ThePauseEndsOnAKeyTypedDuringIt) {
 TEST_F(DemoWaitTest, HelpWaitsForARealKeyThenThePromptAnswersItself) {
     vm.TypeAhead(Key::F1);
     vm.Key(Key::Enter);  // closes the help window
-    WaitKey(7, 1, false, AnyKeys);
+    WaitKey(Help::RollPrompt, Legend::Roll, false, AnyKeys);
     EXPECT_EQ(Inputs.LastKey, Key::Enter);
     EXPECT_TRUE(vm.ScriptDone());
     EXPECT_EQ(vm.NowMs(), 1000);
 }
 
 TEST_F(GameTest, F1OpensHelpAndThePromptKeepsWaitingWithItsLegend) {
-    SetLegend(1);
+    SetLegend(Legend::Roll);
     std::string legendDuringHelp;
     std::string titleRow;
     vm.OnTick = [&] {
@@ -327,51 +328,51 @@ TEST_F(GameTest, F1OpensHelpAndThePromptKeepsWaitingWithItsLegend) {
     vm.GameKey(Key::F1);
     vm.Key(Key::Enter);  // closes help
     vm.Key('S');
-    WaitKey(7, 1, false, AnyKeys);
+    WaitKey(Help::RollPrompt, Legend::Roll, false, AnyKeys);
 
     EXPECT_EQ(Inputs.LastKey, 'S');
     EXPECT_NE(titleRow.find("Help (Roll Prompt)"), std::string::npos) << titleRow;
     EXPECT_NE(legendDuringHelp.find("◄┘-Done with help"), std::string::npos);
     EXPECT_EQ(vm.ScreenText(), before);
-    EXPECT_EQ(Inputs.LegendNo, 1);
+    EXPECT_EQ(Inputs.LegendNo, Legend::Roll);
 }
 
 TEST_F(GameTest, AClickThatClosesHelpDoesNotEndThePrompt) {
-    SetLegend(3);
+    SetLegend(Legend::CloseWindow);
     vm.GameKey(Key::F1);
     vm.Click(10, 30);  // inside the help frame
     vm.Key(Key::Enter);
-    WaitKey(2, 3, false, AnyKeys);
+    WaitKey(Help::TopTen, Legend::CloseWindow, false, AnyKeys);
     EXPECT_EQ(Inputs.LastKey, Key::Enter);
-    EXPECT_EQ(Inputs.LegendNo, 3);
+    EXPECT_EQ(Inputs.LegendNo, Legend::CloseWindow);
     EXPECT_TRUE(vm.ScriptDone());
 }
 
 TEST_F(GameTest, F1WithoutAHelpTopicGoesToTheCaller) {
     vm.GameKey(Key::F1);
-    WaitKey(0, 80, false, AnyKeys);
+    WaitKey(Help::None, Legend::ComputerTurn, false, AnyKeys);
     EXPECT_EQ(Inputs.LastKey, Key::F1);
     EXPECT_EQ(Windows.Depth, 0);
 }
 
 TEST_F(GameTest, AClickAnywhereEndsTheWaitForTheCallerToPlace) {
     vm.Click(12, 40);
-    WaitKey(0, 3, false, AnyKeys);
+    WaitKey(Help::None, Legend::CloseWindow, false, AnyKeys);
     EXPECT_EQ(Inputs.LastKey, 0);
     EXPECT_EQ(Inputs.MouseButtons, 1);
     EXPECT_TRUE(MouseIn(12, 40, 1, 1));
 }
 
 TEST_F(GameTest, WaitWithoutKeysGoesOnLookingButIdles) {
-    EXPECT_THROW(WaitKey(1, 4, true, ""), ScriptExhausted);  // waits, does not spin
+    EXPECT_THROW(WaitKey(Help::NamePrompts, Legend::NameEntry, true, ""), ScriptExhausted);  // waits, does not spin
     vm.Key('x');
-    WaitKey(1, 4, true, "");
+    WaitKey(Help::NamePrompts, Legend::NameEntry, true, "");
     EXPECT_EQ(Inputs.LastKey, 'x');
 }
 
 TEST_F(GameTest, AComputerSeatNeverBlocksAWaitWithoutKeys) {
     Table.Seats[1].IsComputer = true;
-    WaitKey(0, 80, false, "");
+    WaitKey(Help::None, Legend::ComputerTurn, false, "");
     EXPECT_EQ(Inputs.LastKey, 0);
     EXPECT_EQ(Inputs.MouseButtons, 0);
     EXPECT_EQ(vm.idleCount, 0);

@@ -55,7 +55,7 @@ protected:
     void ShutBeforehand(std::initializer_list<int> doors) {
         for (int d : doors) {
             PullDoor(Layout.BoardTop, Layout.BoardLeft, d);
-            LockDoor(Layout.BoardTop, Layout.BoardLeft, d);
+            ShutDoor(Layout.BoardTop, Layout.BoardLeft, d);
         }
     }
     // How often a text came up on the screen.

@@ -21,7 +21,7 @@ struct EditCase {
     int pos;                    // cursor position when the ending key came
     int beeps = 0;
     int width = 10;
-    char mode = 'X';
+    EditMode mode = EditMode::AnyText;
     bool trims = true;
 };
 
@@ -34,7 +34,7 @@ TEST_P(EditLineTest, KeysEditTheText) {
     Options.SoundOn = true;
     for (uint8_t k : c.keys) vm.GameKey(k);
     std::string text = "left over";
-    EditLine(EditRow, EditCol, c.width, 0x2F, c.mode, c.trims, c.trims, c.initial, text, 0, 4);
+    EditLine(EditRow, EditCol, c.width, 0x2F, c.mode, c.trims, c.trims, c.initial, text, Help::None, Legend::NameEntry);
 
     EXPECT_EQ(text, c.text);
     EXPECT_EQ(vm.CursorCol() - EditCol + 1, c.pos);
@@ -76,13 +76,13 @@ INSTANTIATE_TEST_SUITE_P(
         EditCase{"DelPastTheEnd", "ab", {End, Del, Enter}, "ab", 3},
         EditCase{"Del", "abc", {Del, Enter}, "bc", 1},
         EditCase{"BothTrims", "", {' ', ' ', 'B', 'o', 'b', ' ', ' ', Enter}, "Bob", 8},
-        EditCase{"NoTrims", "", {' ', 'a', ' ', Enter}, " a ", 4, 0, 10, 'X', false},
+        EditCase{"NoTrims", "", {' ', 'a', ' ', Enter}, " a ", 4, 0, 10, EditMode::AnyText, false},
         EditCase{"EscEnds", "ab", {'c', Key::Esc}, "cb", 2},
         EditCase{"TabEnds", "ab", {Key::Tab}, "ab", 1},
         EditCase{"F1WithoutHelpEnds", "ab", {Key::F1}, "ab", 1},
         EditCase{"OtherExtendedKeyEnds", "ab", {Key::Up}, "ab", 1},
-        EditCase{"DigitsOnly", "", {'1', 'a', '2', ' ', '3', Enter}, "123", 4, 0, 10, 'N'},
-        EditCase{"UpperCase", "", {'a', 'B', '1', 'z', Enter}, "AB1Z", 5, 0, 10, 'U'},
+        EditCase{"DigitsOnly", "", {'1', 'a', '2', ' ', '3', Enter}, "123", 4, 0, 10, EditMode::Digits},
+        EditCase{"UpperCase", "", {'a', 'B', '1', 'z', Enter}, "AB1Z", 5, 0, 10, EditMode::UpperCase},
         EditCase{"InsertGrowsPastTheField", "", {Ins, 'a', 'b', 'c', 'd', 'e', 'f', 'g', Enter}, "abcdgfe", 5, 0, 5},
         EditCase{"OverwriteStaysInTheField", "", {'a', 'b', 'c', 'd', 'e', 'f', 'g', Enter}, "abcdg", 5, 0, 5}));
 
@@ -93,7 +93,7 @@ TEST_F(GameTest, FieldShowsTheFirstWidthCharactersPadded) {
     for (uint8_t k : {Ins, uint8_t('a'), uint8_t('b'), uint8_t('c'), uint8_t('d'), uint8_t('e'), uint8_t('f'), Enter})
         vm.GameKey(k);
     std::string text;
-    EditLine(EditRow, EditCol, 5, 0x2F, 'X', true, true, "xy", text, 0, 4);
+    EditLine(EditRow, EditCol, 5, 0x2F, EditMode::AnyText, true, true, "xy", text, Help::None, Legend::NameEntry);
     EXPECT_EQ(text, "abcdfexy");
     ASSERT_FALSE(shown.empty());
     EXPECT_EQ(shown.front(), "xy   ..");
@@ -109,7 +109,7 @@ TEST_F(GameTest, CursorShapeFollowsInsertModeAndStartsAsUnderline) {
     vm.GameKey(Enter);
     std::string text;
     SetCursorShape(0x0007);
-    EditLine(EditRow, EditCol, 10, 0x2F, 'X', true, true, "", text, 0, 4);
+    EditLine(EditRow, EditCol, 10, 0x2F, EditMode::AnyText, true, true, "", text, Help::None, Legend::NameEntry);
     ASSERT_EQ(shapes.size(), 2u);
     EXPECT_EQ(shapes[0], Screen.UnderlineCursor);  // shown while waiting
     EXPECT_EQ(shapes[1], Screen.HalfBlockCursor);
@@ -121,7 +121,7 @@ TEST_F(GameTest, AMouseClickEndsTheEditWithKeyZero) {
     vm.Type("Al");
     vm.Press(20, 20);
     std::string text;
-    EditLine(EditRow, EditCol, 10, 0x2F, 'X', true, true, "", text, 1, 4);
+    EditLine(EditRow, EditCol, 10, 0x2F, EditMode::AnyText, true, true, "", text, Help::NamePrompts, Legend::NameEntry);
     EXPECT_EQ(text, "Al");
     EXPECT_EQ(Inputs.LastKey, 0);
     EXPECT_EQ(Inputs.MouseButtons, 1);
@@ -154,7 +154,7 @@ TEST_F(GameTest, AccentedLettersAreTyped) {
         const bool letter = c.text.size() > 2;
         if (letter) vm.GameKey(Key::Enter);
         std::string text;
-        Input end = EditLine(EditRow, EditCol, 10, 0x2F, 'X', true, true, "", text, 1, 4);
+        Input end = EditLine(EditRow, EditCol, 10, 0x2F, EditMode::AnyText, true, true, "", text, Help::NamePrompts, Legend::NameEntry);
         EXPECT_EQ(text, c.text);
         EXPECT_EQ(end.key, letter ? Key::Enter : static_cast<uint8_t>(c.extended ? c.code + 128 : c.code));
         EXPECT_TRUE(vm.ScriptDone());
@@ -165,10 +165,10 @@ TEST_F(GameTest, AClickOnDoneWithNameEndsTheEdit) {
     vm.Type("Al ");
     vm.Press(25, 30);  // "◄┘-Done with name", a label without a key
     std::string text;
-    EditLine(EditRow, EditCol, 10, 0x2F, 'X', true, true, "", text, 1, 4);
+    EditLine(EditRow, EditCol, 10, 0x2F, EditMode::AnyText, true, true, "", text, Help::NamePrompts, Legend::NameEntry);
     EXPECT_EQ(text, "Al");
     EXPECT_EQ(Inputs.LastKey, 0);
-    EXPECT_EQ(Inputs.LegendNo, 4);
+    EXPECT_EQ(Inputs.LegendNo, Legend::NameEntry);
 }
 
 TEST_F(GameTest, F1ShowsHelpAndTheEditGoesOn) {
@@ -180,16 +180,16 @@ TEST_F(GameTest, F1ShowsHelpAndTheEditGoesOn) {
     vm.Key('b');
     vm.Key(Enter);
     std::string text;
-    EditLine(EditRow, EditCol, 10, 0x2F, 'X', true, true, "", text, 1, 4);
+    EditLine(EditRow, EditCol, 10, 0x2F, EditMode::AnyText, true, true, "", text, Help::NamePrompts, Legend::NameEntry);
     EXPECT_EQ(text, "ab");
     EXPECT_EQ(title, " Help (Name Prompts)");
-    EXPECT_EQ(Inputs.LegendNo, 4);
+    EXPECT_EQ(Inputs.LegendNo, Legend::NameEntry);
     EXPECT_EQ(vm.TextAt(25, 28, 17), "◄┘-Done with name");
 }
 
 TEST_F(GameTest, EditorWaitsWithoutSpinning) {
     std::string text;
-    EXPECT_THROW(EditLine(EditRow, EditCol, 10, 0x2F, 'X', true, true, "", text, 1, 4), ScriptExhausted);
+    EXPECT_THROW(EditLine(EditRow, EditCol, 10, 0x2F, EditMode::AnyText, true, true, "", text, Help::NamePrompts, Legend::NameEntry), ScriptExhausted);
 }
 
 // ---- NumText, TrimBlanks, the step routine -------------------------------------------
@@ -249,7 +249,7 @@ TEST_F(GameTest, ADemonstrationEditTakesATypedKeyOnce) {
     vm.TypeAhead('x');
     auto edited = std::async(std::launch::async, [] {
         std::string text;
-        EditLine(EditRow, EditCol, 10, 0x2F, 'X', true, true, "Ann", text, 1, 4);
+        EditLine(EditRow, EditCol, 10, 0x2F, EditMode::AnyText, true, true, "Ann", text, Help::NamePrompts, Legend::NameEntry);
         return text;
     });
     if (edited.wait_for(std::chrono::seconds(20)) != std::future_status::ready) {

@@ -73,12 +73,12 @@ protected:
 TEST_F(MainLoopTest, InitSessionStartsEveryPassAfresh) {
     Scores.GameNo = 5;
     Windows.Depth = 3;
-    Inputs.LegendNo = 60;
+    Inputs.LegendNo = Legend::AnyKey;
     Inputs.MouseCursorOn = true;
     Scores.TopTenChanged = true;
     G.PlayAgain = G.SamePlayers = true;
     Board.DoorUp[4] = false;
-    Board.DoorLocked[4] = true;
+    Board.DoorShut[4] = true;
     Board.Dice = {0, 3, 6};
     Scores.TopTen[7] = TopTenEntry{50, "Old", "01-01-1990"};
     Inputs.MouseButtons = 1;
@@ -90,12 +90,12 @@ TEST_F(MainLoopTest, InitSessionStartsEveryPassAfresh) {
 
     EXPECT_EQ(Scores.GameNo, 0);
     EXPECT_EQ(Windows.Depth, 0);
-    EXPECT_EQ(Inputs.LegendNo, 999);
+    EXPECT_EQ(Inputs.LegendNo, Legend::None);
     EXPECT_FALSE(Inputs.MouseCursorOn);
     EXPECT_TRUE(Inputs.MousePresent);
     EXPECT_FALSE(Scores.TopTenChanged);
     EXPECT_FALSE(G.PlayAgain || G.SamePlayers);
-    for (int d = 1; d <= 9; ++d) EXPECT_TRUE(Board.DoorUp[static_cast<size_t>(d)] && !Board.DoorLocked[static_cast<size_t>(d)]);
+    for (int d = 1; d <= 9; ++d) EXPECT_TRUE(Board.DoorUp[static_cast<size_t>(d)] && !Board.DoorShut[static_cast<size_t>(d)]);
     EXPECT_EQ(Board.Dice[1] + Board.Dice[2], 0);
     for (int i = 1; i <= 10; ++i) EXPECT_EQ(Scores.TopTen[static_cast<size_t>(i)].Score, 0);
     EXPECT_EQ(Scores.TopTen[7].Name, "");

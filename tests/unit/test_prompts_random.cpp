@@ -105,11 +105,11 @@ INSTANTIATE_TEST_SUITE_P(
     Prompts, PromptsRandomly,
     ::testing::Values(
         Prompt{"yes/no question", [] { bool a = false; AskYesNo(4, 27, "Play again?", true, a); }},
-        Prompt{"message box", [] { ShowMessage(2, 20, 7, "Shut tiles do not add up to dice!", 1, 9, "Error"); }},
+        Prompt{"message box", [] { ShowMessage(2, 20, 7, "Shut tiles do not add up to dice!", Message::WaitForOk, Help::DiceDoorsNotEqual, "Error"); }},
         Prompt{"top ten", [] { ShowTopTen(0); }},
         Prompt{"statistics", [] { ShowStats(); }},
         Prompt{"score window", [] { ShowScoreWindow("All Scores"); }},
-        Prompt{"help", [] { ShowHelp(8); }},
+        Prompt{"help", [] { ShowHelp(Help::DoorSelection); }},
         Prompt{"next-player prompt", [] { NextPlayerPrompt(); }},
         Prompt{"roll prompt", [] { ShowRollPrompt(); }},
         Prompt{"can't-use notice", [] { CantUseRoll(15, 49); }},

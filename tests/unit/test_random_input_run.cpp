@@ -130,11 +130,11 @@ protected:
         ASSERT_GE(Windows.Depth, 0);
         ASSERT_LE(Windows.Depth, 7);
         bool allShut = true;
-        for (int d = 1; d <= 9; ++d) allShut = allShut && Board.DoorLocked[static_cast<size_t>(d)];
+        for (int d = 1; d <= 9; ++d) allShut = allShut && Board.DoorShut[static_cast<size_t>(d)];
         for (int d = 1; d <= 9; ++d) {
             // Standing, Pulled and Shut at any time; Raised shut only while a
             // perfect round flashes its doors (all nine shut, not fast).
-            if (Board.DoorUp[static_cast<size_t>(d)] && Board.DoorLocked[static_cast<size_t>(d)]) {
+            if (Board.DoorUp[static_cast<size_t>(d)] && Board.DoorShut[static_cast<size_t>(d)]) {
                 ASSERT_TRUE(allShut && !Options.FastMode) << "door " << d << " raised shut, event " << events;
             }
         }
@@ -315,7 +315,7 @@ TEST_P(DemoWindows, AnIgnoredKeyIsNotSeenAgain) {
 
 INSTANTIATE_TEST_SUITE_P(
     Windows, DemoWindows,
-    ::testing::Values(DemoWindow{"the error box", [] { ShowMessage(2, 20, 7, "Shut tiles do not add up to dice!", 1, 9, "Error"); }},
+    ::testing::Values(DemoWindow{"the error box", [] { ShowMessage(2, 20, 7, "Shut tiles do not add up to dice!", Message::WaitForOk, Help::DiceDoorsNotEqual, "Error"); }},
                       DemoWindow{"the top-ten window", [] { ShowTopTen(0); }},
                       DemoWindow{"the score window", [] { ShowScoreWindow("All Scores"); }},
                       DemoWindow{"the statistics window", [] { ShowStats(); }},

@@ -29,7 +29,7 @@ protected:
     void ShutDoors(std::initializer_list<int> doors) {
         for (int d : doors) {
             PullDoor(1, 7, d);
-            LockDoor(1, 7, d);
+            ShutDoor(1, 7, d);
         }
         vm.tones.clear();
         vm.delayTotalMs = 0;
@@ -38,7 +38,7 @@ protected:
     static void ShutAll() {
         for (int d = 1; d <= 9; ++d) {
             Board.DoorUp[static_cast<size_t>(d)] = false;
-            Board.DoorLocked[static_cast<size_t>(d)] = true;
+            Board.DoorShut[static_cast<size_t>(d)] = true;
         }
     }
 
@@ -127,12 +127,12 @@ TEST_F(ScoringTest, PerfectRoundAddsTheBonusWhileTheDoorsFlash) {
     EXPECT_EQ(TonePitches(), expected);
     for (int d = 1; d <= 9; ++d) {
         EXPECT_FALSE(Board.DoorUp[static_cast<size_t>(d)]);
-        EXPECT_TRUE(Board.DoorLocked[static_cast<size_t>(d)]);
+        EXPECT_TRUE(Board.DoorShut[static_cast<size_t>(d)]);
     }
     EXPECT_EQ(Windows.Depth, 0);
-    // The message window is gone and the board is as it was, all doors down and locked.
+    // The message window is gone and the board is as it was, all doors down and shut.
     EXPECT_EQ(Rows(1, 19), before);
-    EXPECT_EQ(vm.AttrAt(8, 10), ColourOf(Scheme.DoorBg, Table.Seats[2].Colour));  // door 1 still locked-coloured
+    EXPECT_EQ(vm.AttrAt(8, 10), ColourOf(Scheme.DoorBg, Table.Seats[2].Colour));  // door 1 still shut-coloured
 }
 
 TEST_F(ScoringTest, PerfectRoundMessageIsInTheSeatColour) {

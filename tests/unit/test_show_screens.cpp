@@ -132,7 +132,7 @@ TEST_F(ShowScreensTest, TitleOnOnePageOrInFastModeIsDrawnDirectly) {
         EXPECT_EQ(vm.TextAt(14, (80 - static_cast<int>(sub.size())) / 2 + 1, static_cast<int>(sub.size())), sub);
         EXPECT_EQ(vm.TextAt(2, 2, 8), "resents ");
         EXPECT_EQ(vm.TextAt(3, 2, 8), "esents  ");  // each row turned one more step
-        EXPECT_EQ(Inputs.LegendNo, 60);
+        EXPECT_EQ(Inputs.LegendNo, Legend::AnyKey);
         EXPECT_EQ(Screen.WritePage, 0);
         EXPECT_EQ(Layout.DoorDrop, 6);
     }
@@ -217,12 +217,12 @@ TEST_F(ShowScreensTest, DedicationShowsTitleAndBoardAndLeavesPageOneReady) {
         Screen.MaxPage = pages ? 3 : 0;
         Options.FastMode = !pages;
         Options.DemoMode = true;
-        Inputs.LegendNo = 999;
+        Inputs.LegendNo = Legend::None;
         SetWritePage(0);
         // The visible screen at the first step of the animation.
         std::vector<std::string> rows;
         vm.OnTick = [&] {
-            if (!rows.empty() || Inputs.LegendNo != 60) return;
+            if (!rows.empty() || Inputs.LegendNo != Legend::AnyKey) return;
             for (int i = 0; i < 4; ++i) rows.push_back(vm.TextAt(2 + i, 4, 73));
             rows.push_back(vm.RowText(6));
             rows.push_back(vm.RowText(24));

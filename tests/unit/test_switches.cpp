@@ -147,7 +147,7 @@ protected:
     int idlesSeen = 0;
     std::vector<Page> waits;   // the screen at each wait for input
     std::vector<Page> paused;  // the screen at each pause
-    std::vector<int> legends;
+    std::vector<Legend> legends;
 };
 
 struct OptionCase {
@@ -236,8 +236,8 @@ TEST_F(CommandTest, ExitQuestionAnsweredNoReturnsToTheInterruptedWait) {
         ASSERT_GE(waits.size(), 3u);
         EXPECT_TRUE(SomeWaitShows(6, 31, "Exit Tumblewicket?"));
         EXPECT_TRUE(waits.front() == waits.back()) << "the roll prompt's screen came back changed";
-        EXPECT_EQ(legends.front(), 1);
-        EXPECT_EQ(legends.back(), 1);
+        EXPECT_EQ(legends.front(), Legend::Roll);
+        EXPECT_EQ(legends.back(), Legend::Roll);
         EXPECT_EQ(Windows.Depth, 0);
         EXPECT_TRUE(vm.ScriptDone());
     }
