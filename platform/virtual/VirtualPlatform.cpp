@@ -153,8 +153,13 @@ int VirtualPlatform::Random(int n) {
 }
 
 int VirtualPlatform::ReplaceFile(const std::string& name, const std::vector<uint8_t>& data) {
-    if (replaceFileError != 0) return replaceFileError;
+    if (writeFileError != 0) return writeFileError;
     return Platform::ReplaceFile(name, data);
+}
+
+int VirtualPlatform::CreateFile(const std::string& name, const std::vector<uint8_t>& data) {
+    if (writeFileError != 0) return writeFileError;
+    return Platform::CreateFile(name, data);
 }
 
 void VirtualPlatform::Exit(int code) {
