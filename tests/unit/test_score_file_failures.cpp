@@ -11,6 +11,7 @@
 #include <functional>
 #include <sched.h>
 #include <sstream>
+#include <ostream>
 #include <string>
 #include <sys/mount.h>
 #include <sys/resource.h>
@@ -139,6 +140,7 @@ struct RefusedCase {
     mode_t mode;
     bool asOrdinaryUser;
 };
+void PrintTo(const RefusedCase& c, std::ostream* os) { *os << c.what; }
 
 class RefusedFileTest : public ScoreFileTest, public ::testing::WithParamInterface<RefusedCase> {};
 

@@ -8,6 +8,7 @@
 
 #include <cerrno>
 #include <filesystem>
+#include <ostream>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -31,6 +32,7 @@ struct FolderCase {
     bool withOldFile;
     int saveCode;  // 0: saved, in place when there was a file
 };
+void PrintTo(const FolderCase& c, std::ostream* os) { *os << c.what; }
 
 class ScoreFileFolderTest : public ScoreFolderTest, public ::testing::WithParamInterface<FolderCase> {
 protected:

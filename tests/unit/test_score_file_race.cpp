@@ -13,6 +13,7 @@
 #include <cerrno>
 #include <fcntl.h>
 #include <filesystem>
+#include <ostream>
 #include <string>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -47,6 +48,7 @@ struct RaceCase {
     mode_t folderMode;
     bool sometimesMissing;  // every other round starts without a file
 };
+void PrintTo(const RaceCase& c, std::ostream* os) { *os << c.what; }
 
 class TwoCopiesTest : public ScoreFolderTest, public ::testing::WithParamInterface<RaceCase> {
 protected:
