@@ -376,23 +376,20 @@ int Platform::ReplaceFile(const std::string& name, const std::vector<uint8_t>& d
     return err;
 }
 
-int Platform::CreateFile(const std::string& name, const std::vector<uint8_t>& data) {
-    struct stat st {};
-    if (lstat(name.c_str(), &st) == 0) return S_ISLNK(st.st_mode) ? ENOENT : EEXIST;
-    if (errno != ENOENT) return errno;
-    return MakeNew(name, data);
-}
-
 std::unique_ptr<Platform::FileLock> Platform::LockFile(const std::string& name, bool exclusive) {
     for (int tries = 0; tries < 100; ++tries) {
         // A lock needs an open file, not a right to read it: a write-only
         // file is opened for writing.
         int fd = open(name.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
         if (fd < 0 && errno == EACCES) fd = open(name.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+        // No file: its folder is locked instead, so that of two copies about
+        // to make it the second finds the first one's file.
+        const bool missing = fd < 0 && errno == ENOENT;
+        if (missing) fd = open(FolderOf(name).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
         if (fd < 0) break;
         struct stat locked {}, now {};
         int r = -1;
-        if (fstat(fd, &locked) == 0 && S_ISREG(locked.st_mode)) {
+        if (fstat(fd, &locked) == 0 && (missing || S_ISREG(locked.st_mode))) {
             while ((r = flock(fd, exclusive ? LOCK_EX : LOCK_SH)) != 0 && errno == EINTR) {
             }
         }
@@ -400,9 +397,10 @@ std::unique_ptr<Platform::FileLock> Platform::LockFile(const std::string& name, 
             close(fd);
             break;
         }
-        // The holder before us may have renamed a new file over this one:
-        // then the lock must be on the file that has the name now.
-        if (stat(name.c_str(), &now) == 0 && now.st_dev == locked.st_dev && now.st_ino == locked.st_ino)
+        // Still as it was when we began to wait? The holder before us may have
+        // made the file, or renamed a new one over the one we locked.
+        const bool found = stat(name.c_str(), &now) == 0;
+        if (missing ? !found && errno == ENOENT : found && now.st_dev == locked.st_dev && now.st_ino == locked.st_ino)
             return std::make_unique<FdLock>(fd);
         close(fd);
     }

@@ -120,17 +120,13 @@ public:
     // and group where the system allows), and renamed over it. The file is
     // rewritten in place (written, flushed) instead when it has more than one
     // name, or when its folder refuses the new file or the rename. A missing
-    // file is created as CreateFile does. A file that is not writable (no
-    // write bit set counts too) gives EACCES and is left alone. Returns 0, or
-    // an operating-system error code.
+    // file is made complete and flushed before it has the name, and never
+    // over a file another process makes meanwhile: then EEXIST, and the
+    // caller may read that file and try again. A link that leads nowhere
+    // gives ENOENT: no file is made where a link points. A file that is not
+    // writable (no write bit set counts too) gives EACCES and is left alone.
+    // Returns 0, or an operating-system error code.
     virtual int ReplaceFile(const std::string& name, const std::vector<uint8_t>& data);
-    // Makes a new file of that name holding data, complete and flushed before
-    // it has the name, and never over a file that exists: EEXIST when there
-    // is one, also when another process makes it meanwhile (the caller may
-    // then read that file and try again). A link that leads nowhere gives
-    // ENOENT: no file is made where a link points. Returns 0, or an
-    // operating-system error code.
-    virtual int CreateFile(const std::string& name, const std::vector<uint8_t>& data);
     // A lock on a file, held until the object is destroyed.
     class FileLock {
     public:
@@ -138,12 +134,13 @@ public:
     };
     // Waits for a lock on the file a name leads to (links followed):
     // exclusive for an update, shared for a read. Holders of the exclusive
-    // lock read the file, then ReplaceFile it, then release the lock; a lock
-    // taken on a file that was replaced while waiting moves to the file that
-    // has the name now. When the file is missing or cannot be opened at all,
-    // or the system has no locks there, nothing is locked and the object
-    // holds nothing (a missing file is made with CreateFile, which never
-    // replaces one made meanwhile); it never fails otherwise.
+    // lock read the file, then ReplaceFile it, then release the lock, so no
+    // two updates overlap. A lock taken on a file that was replaced while
+    // waiting moves to the file that has the name now; while the file is
+    // missing, the lock is on the making of it, so a second holder finds the
+    // first one's file. When the file cannot be opened at all, or the system
+    // has no locks there, nothing is locked and the object holds nothing; it
+    // never fails otherwise.
     virtual std::unique_ptr<FileLock> LockFile(const std::string& name, bool exclusive);
     // Writes data to a new file in the program's state folder (see
     // StateFolder; made when missing), named name, or name with -2, -3, ...

@@ -119,11 +119,9 @@ void SaveEntries(bool withDemoEntries) {
         auto lock = Machine().LockFile(name, true);
         std::vector<uint8_t> fileNow;
         int err = 0;
-        const FileStatus status = Machine().ReadWholeFile(name, true, fileNow, err);
-        const bool missing = status == FileStatus::CannotOpen && err == ENOENT;
-        switch (status) {
+        switch (Machine().ReadWholeFile(name, true, fileNow, err)) {
         case FileStatus::CannotOpen:
-            if (missing) break;  // it is made, unless another copy makes it first
+            if (err == ENOENT) break;  // it is made
             if (err == EISDIR)
                 StopOnFileError(err, "not saved, a folder has its name", WriteAdvice(err),
                                 KeepSpare(ListToWrite(G.TopTenFileBytes, entries), "this run's list") +
@@ -145,7 +143,7 @@ void SaveEntries(bool withDemoEntries) {
         }
         const std::array<TopTenEntry, 11> list = ListToWrite(fileNow, entries);
         const std::vector<uint8_t> bytes = EncodeTopTen(list);
-        err = missing ? Machine().CreateFile(name, bytes) : Machine().ReplaceFile(name, bytes);
+        err = Machine().ReplaceFile(name, bytes);
         if (err == EEXIST && round < 10) continue;
         if (err != 0)
             StopOnFileError(SaveFailureCode(err), "could not be written" + Because(err), WriteAdvice(err),

@@ -157,11 +157,6 @@ int VirtualPlatform::ReplaceFile(const std::string& name, const std::vector<uint
     return Platform::ReplaceFile(name, data);
 }
 
-int VirtualPlatform::CreateFile(const std::string& name, const std::vector<uint8_t>& data) {
-    if (writeFileError != 0) return writeFileError;
-    return Platform::CreateFile(name, data);
-}
-
 void VirtualPlatform::Exit(int code) {
     Silence();
     throw ProgramExit{code, ""};

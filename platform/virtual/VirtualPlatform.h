@@ -70,7 +70,7 @@ public:
     int displayType = 2;
     bool mousePresent = true;
     Date today{2026, 12, 22};
-    int writeFileError = 0;  // when not 0, ReplaceFile and CreateFile fail with it
+    int writeFileError = 0;  // when not 0, ReplaceFile fails with it
     // When above 0, every Delay lets at least this much virtual time pass, as
     // a real clock moves on even over a pause of nothing; timed events then
     // come due in a program that never waits and never pauses.
@@ -104,7 +104,6 @@ public:
     int Random(int n) override;
     Date Today() override { return today; }
     int ReplaceFile(const std::string& name, const std::vector<uint8_t>& data) override;
-    int CreateFile(const std::string& name, const std::vector<uint8_t>& data) override;
     [[noreturn]] void Exit(int code) override;
     [[noreturn]] void Fail(int code, const std::string& report) override;
 
