@@ -177,14 +177,18 @@ void SyncFolder(const std::string& name) {
 // The file a name leads to: the name itself, or where its links lead. A
 // missing name leads to itself, to be created there; a link that leads
 // nowhere is an error (ENOENT): no file is made at a place a link names.
+// A link is followed only when it is the player's own or root's, or when it
+// belongs to the owner of the file it leads to, so a link someone planted in
+// a folder they share with the player never makes the game read or write a
+// file that is not theirs (EACCES).
 int FollowLinks(const std::string& name, std::string& target) {
-    struct stat st {};
-    if (lstat(name.c_str(), &st) != 0) {
+    struct stat link {};
+    if (lstat(name.c_str(), &link) != 0) {
         if (errno != ENOENT) return errno;
         target = name;
         return 0;
     }
-    if (!S_ISLNK(st.st_mode)) {
+    if (!S_ISLNK(link.st_mode)) {
         target = name;
         return 0;
     }
@@ -192,6 +196,9 @@ int FollowLinks(const std::string& name, std::string& target) {
     if (real == nullptr) return errno;
     target = real;
     std::free(real);
+    struct stat file {};
+    if (stat(target.c_str(), &file) != 0) return errno;
+    if (link.st_uid != geteuid() && link.st_uid != 0 && link.st_uid != file.st_uid) return EACCES;
     return 0;
 }
 
@@ -303,7 +310,9 @@ FileStatus Platform::ReadWholeFile(const std::string& name, bool needWrite, std:
                                    int& error) {
     out.clear();
     error = 0;
-    int fd = open(name.c_str(), (needWrite ? O_RDWR : O_RDONLY) | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+    std::string target;
+    if (error = FollowLinks(name, target); error != 0) return FileStatus::CannotOpen;
+    int fd = open(target.c_str(), (needWrite ? O_RDWR : O_RDONLY) | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
     if (fd < 0) {
         error = errno;
         return FileStatus::CannotOpen;

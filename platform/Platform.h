@@ -106,7 +106,8 @@ public:
     virtual std::string CurrentDirectory();
 
     // ---- Files -------------------------------------------------------------
-    // Reads the whole file a name leads to (links followed). CannotOpen with
+    // Reads the whole file a name leads to (links followed, when they are the
+    // player's, root's or the file owner's; see ReplaceFile). CannotOpen with
     // the error when it is missing (ENOENT), not a regular file, or not
     // readable; with needWrite also when it is not writable, and when no
     // write bit is set at all, so a read-only file stays read-only even for
@@ -115,7 +116,9 @@ public:
                                      std::vector<uint8_t>& out, int& error);
     // Puts data into the file a name leads to, never leaving it half written.
     // A link is followed, and the file it leads to is replaced in its own
-    // folder. The new file is written beside the old one under a name of this
+    // folder; but only a link that is the player's own or root's, or belongs
+    // to the owner of the file it leads to (else EACCES): a link planted in a
+    // shared folder never leads the game to write someone else's file. The new file is written beside the old one under a name of this
     // process's own, flushed, given the old one's permission bits (and owner
     // and group where the system allows), and renamed over it. The file is
     // rewritten in place (written, flushed) instead when it has more than one

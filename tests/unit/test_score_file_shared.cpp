@@ -83,6 +83,51 @@ TEST_F(SharedScoreFileTest, LinkLeadingNowhereMakesNoFile) {
     EXPECT_TRUE(fs::is_empty("shared"));
 }
 
+// Whose link is followed: the player's, or one that belongs to the owner of
+// the file it leads to. Another user's link to a file not theirs is not: the
+// list starts empty, that file is never written, and the run's list goes to
+// the spare file.
+struct LinkOwnerCase {
+    const char* what;
+    uid_t linkOwner, fileOwner;
+    bool followed;
+};
+void PrintTo(const LinkOwnerCase& c, std::ostream* os) { *os << c.what; }
+
+class LinkOwnerTest : public SharedScoreFileTest, public ::testing::WithParamInterface<LinkOwnerCase> {};
+
+TEST_P(LinkOwnerTest, OnlyALinkOfThePlayerOrOfTheFilesOwnerIsFollowed) {
+    const LinkOwnerCase& c = GetParam();
+    if (geteuid() != 0) GTEST_SKIP() << "only root may give links and files to other users";
+    fs::create_directory("shared");
+    WriteBytes("shared/LIST.SCR", AnnsList);
+    ASSERT_EQ(chown("shared/LIST.SCR", c.fileOwner, c.fileOwner), 0);
+    fs::create_symlink("shared/LIST.SCR", FileName);
+    ASSERT_EQ(lchown(FileName.c_str(), c.linkOwner, c.linkOwner), 0);
+
+    const int code = PlayAndSave();
+
+    EXPECT_TRUE(fs::is_symlink(FileName));
+    std::vector<std::string> names = NamesIn(ReadBytes("shared/LIST.SCR"));
+    if (c.followed) {
+        EXPECT_EQ(code, 0) << report;
+        EXPECT_EQ(names[0], "Newcomer");
+        EXPECT_EQ(names[1], "Ann");
+    } else {
+        EXPECT_EQ(code, EACCES);
+        EXPECT_EQ(ReadBytes("shared/LIST.SCR"), AnnsList);
+        EXPECT_NE(report.find("kept in " + SpareFile()), std::string::npos) << report;
+        EXPECT_EQ(NamesIn(ReadBytes(SpareFile()))[0], "Newcomer");
+        EXPECT_EQ(NamesIn(ReadBytes(SpareFile()))[1], "") << "the other file's list was not read";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Owners, LinkOwnerTest,
+                         ::testing::Values(LinkOwnerCase{"PlayersOwnLink", 0, 65534, true},
+                                           LinkOwnerCase{"LinkOfTheFilesOwner", 65534, 65534, true},
+                                           LinkOwnerCase{"LinkPlantedByAnotherUser", 65534, 0, false}),
+                         [](const auto& info) { return std::string(info.param.what); });
+
 // ---- Owner, group and rights -------------------------------------------------------
 
 TEST_F(SharedScoreFileTest, NewFileHasTheOldOnesOwnerGroupAndRights) {
