@@ -151,9 +151,11 @@ int WriteAll(int fd, const std::vector<uint8_t>& data) {
     return 0;
 }
 
-// Writes, flushes and closes; the first error wins, the file is closed anyway.
+// Writes from the file's start, cuts off what an older, longer file had
+// beyond, flushes and closes; the first error wins, the file is closed anyway.
 int WriteSyncClose(int fd, const std::vector<uint8_t>& data) {
     int err = WriteAll(fd, data);
+    if (err == 0 && ftruncate(fd, static_cast<off_t>(data.size())) != 0) err = errno;
     if (err == 0 && fsync(fd) != 0) err = errno;
     if (close(fd) != 0 && err == 0) err = errno;
     return err;
@@ -239,16 +241,11 @@ int RewriteInPlace(const std::string& target, const std::vector<uint8_t>& data) 
     int fd = open(target.c_str(), O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (fd < 0) return errno;
     struct stat st {};
-    int err = fstat(fd, &st) != 0 ? errno : S_ISREG(st.st_mode) ? 0 : EINVAL;
-    if (err != 0) {
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {  // swapped for something else meanwhile
         close(fd);
-        return err;
+        return EINVAL;
     }
-    err = WriteAll(fd, data);
-    if (err == 0 && ftruncate(fd, static_cast<off_t>(data.size())) != 0) err = errno;
-    if (err == 0 && fsync(fd) != 0) err = errno;
-    if (close(fd) != 0 && err == 0) err = errno;
-    return err;
+    return WriteSyncClose(fd, data);
 }
 
 // Puts the flushed new file in place of the old one. A folder that lets us
@@ -263,8 +260,8 @@ int PutOver(const std::string& temp, const std::string& target, const std::vecto
 
 // Gives the flushed new file the name, unless another process has made a
 // file of that name meanwhile (EEXIST). File systems without hard links
-// only have the rename, which cannot tell.
-// The temporary file goes in any case.
+// only have the rename, which cannot tell. The temporary name goes in any
+// case.
 int PutNew(const std::string& temp, const std::string& target) {
     if (link(temp.c_str(), target.c_str()) == 0) {
         unlink(temp.c_str());

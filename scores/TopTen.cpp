@@ -113,6 +113,9 @@ void SaveEntries(bool withDemoEntries) {
     for (const NewTopTenEntry& e : G.TopTenNewEntries)
         if (withDemoEntries || !e.InDemo) entries.push_back(e.Entry);
     const std::string name = ScoreFileName();
+    // The list as this run knows it, for the spare file when the file as it
+    // is now cannot be had.
+    auto keepUnread = [&entries] { return KeepSpare(ListToWrite(G.TopTenFileBytes, entries), "this run's list"); };
     // A copy that makes the missing file while we write ours makes us start
     // over with its file; a few rounds are plenty.
     for (int round = 1;; ++round) {
@@ -124,21 +127,17 @@ void SaveEntries(bool withDemoEntries) {
             if (err == ENOENT) break;  // it is made
             if (err == EISDIR)
                 StopOnFileError(err, "not saved, a folder has its name", WriteAdvice(err),
-                                KeepSpare(ListToWrite(G.TopTenFileBytes, entries), "this run's list") +
-                                    ", to be moved into its place");
+                                keepUnread() + ", to be moved into its place");
             StopOnFileError(err, "not saved, it could not be opened for reading and writing" + Because(err),
-                            "make it a file you may read and write and start again",
-                            KeepSpare(ListToWrite(G.TopTenFileBytes, entries), "this run's list"));
+                            "make it a file you may read and write and start again", keepUnread());
         case FileStatus::ReadError:
             StopOnFileError(100, "not saved, it could not be read" + Because(err),
-                            "move the damaged file away and start again",
-                            KeepSpare(ListToWrite(G.TopTenFileBytes, entries), "this run's list"));
+                            "move the damaged file away and start again", keepUnread());
         case FileStatus::Ok:
             if (fileNow.size() < static_cast<size_t>(ScoreFileSize))
                 StopOnFileError(100, "not saved, it is damaged (shorter than " + std::to_string(ScoreFileSize) +
                                          " bytes)",
-                                "move the damaged file away and start again",
-                                KeepSpare(ListToWrite(G.TopTenFileBytes, entries), "this run's list"));
+                                "move the damaged file away and start again", keepUnread());
             break;
         }
         const std::array<TopTenEntry, 11> list = ListToWrite(fileNow, entries);

@@ -196,6 +196,30 @@ TEST_F(ScoreFileTest, FailedReadStopsTheStartWith100) {
     EXPECT_EQ(fs::read_symlink(FileName), "/proc/self/mem");
 }
 
+// Cut short while this run played: not written over, since its list cannot
+// be read; the run's list, with what it had loaded, goes to the spare file.
+TEST_F(ScoreFileTest, FileDamagedSinceLoadedIsNotWrittenOver) {
+    WriteBytes(FileName, OldFile());
+    LoadTopTen();
+    Enter("Newcomer", 245);
+    const std::vector<uint8_t> old = OldFile(), cut(old.begin(), old.begin() + 100);
+    WriteBytes(FileName, cut);
+
+    Outcome o;
+    try {
+        SaveTopTen();
+    } catch (const ProgramExit& e) {
+        o.saveCode = e.code;
+        o.report = e.report;
+    }
+
+    EXPECT_EQ(o.saveCode, 100);
+    ExpectOneLineReport(o, "move the damaged file away");
+    ExpectKeptInSpare(o, "Newcomer");
+    EXPECT_EQ(NamesIn(ReadBytes(SpareFile()))[1], "Old1");
+    EXPECT_EQ(ReadBytes(FileName), cut);
+}
+
 TEST_F(ScoreFileTest, LongerFileGivesItsFirstTenRecords) {
     std::vector<uint8_t> bytes = OldFile();
     bytes.resize(300, 0x41);
