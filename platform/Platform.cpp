@@ -383,15 +383,16 @@ int Platform::ReplaceFile(const std::string& name, const std::vector<uint8_t>& d
 }
 
 std::unique_ptr<Platform::FileLock> Platform::LockFile(const std::string& name, bool exclusive) {
-    for (int tries = 0; tries < 100; ++tries) {
+    std::string target;  // a link that is not followed for reading or writing is not for locking either
+    for (int tries = 0; tries < 100 && FollowLinks(name, target) == 0; ++tries) {
         // A lock needs an open file, not a right to read it: a write-only
         // file is opened for writing.
-        int fd = open(name.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
-        if (fd < 0 && errno == EACCES) fd = open(name.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+        int fd = open(target.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+        if (fd < 0 && errno == EACCES) fd = open(target.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
         // No file: its folder is locked instead, so that of two copies about
         // to make it the second finds the first one's file.
         const bool missing = fd < 0 && errno == ENOENT;
-        if (missing) fd = open(FolderOf(name).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (missing) fd = open(FolderOf(target).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
         if (fd < 0) break;
         struct stat locked {}, now {};
         int r = -1;
@@ -405,7 +406,7 @@ std::unique_ptr<Platform::FileLock> Platform::LockFile(const std::string& name, 
         }
         // Still as it was when we began to wait? The holder before us may have
         // made the file, or renamed a new one over the one we locked.
-        const bool found = stat(name.c_str(), &now) == 0;
+        const bool found = stat(target.c_str(), &now) == 0;
         if (missing ? !found && errno == ENOENT : found && now.st_dev == locked.st_dev && now.st_ino == locked.st_ino)
             return std::make_unique<FdLock>(fd);
         close(fd);
