@@ -118,17 +118,18 @@ public:
     // A link is followed, and the file it leads to is replaced in its own
     // folder; but only a link that is the player's own or root's, or belongs
     // to the owner of the file it leads to (else EACCES): a link planted in a
-    // shared folder never leads the game to write someone else's file. The new file is written beside the old one under a name of this
-    // process's own, flushed, given the old one's permission bits (and owner
-    // and group where the system allows), and renamed over it. The file is
-    // rewritten in place (written, flushed) instead when it has more than one
-    // name, or when its folder refuses the new file or the rename. A missing
-    // file is made complete and flushed before it has the name, and never
-    // over a file another process makes meanwhile: then EEXIST, and the
-    // caller may read that file and try again. A link that leads nowhere
-    // gives ENOENT: no file is made where a link points. A file that is not
-    // writable (no write bit set counts too) gives EACCES and is left alone.
-    // Returns 0, or an operating-system error code.
+    // shared folder never leads the game to write someone else's file. The
+    // new file is written beside the old one under a name of this process's
+    // own, flushed, given the old one's permission bits (and owner and group
+    // where the system allows), and renamed over it. The file is rewritten in
+    // place (written, flushed) instead when it has more than one name, or
+    // when its folder refuses the new file or the rename. A missing file is
+    // made complete and flushed before it has the name, and never over a file
+    // another process makes meanwhile: then EEXIST, and the caller may read
+    // that file and try again. A link that leads nowhere gives ENOENT: no file
+    // is made where a link points. A file that is not writable (no write bit
+    // set counts too) gives EACCES and is left alone. Returns 0, or an
+    // operating-system error code.
     virtual int ReplaceFile(const std::string& name, const std::vector<uint8_t>& data);
     // A lock on a file, held until the object is destroyed.
     class FileLock {
