@@ -27,7 +27,5 @@ void ShowDedication();
 [[noreturn]] void ShowFarewell();
 void Dissolve(int fromPage, int toPage, int row, int col, int rows, int cols, int delay, int count);
 void CurtainDrop(int row, int col, int rows, int cols, int delay);
-// The farewell's saving step, also taken when a signal ends the program.
-void SaveScoresIfNeeded();
 
 }  // namespace tw

@@ -205,10 +205,6 @@ void ShowDedication() {
     }
 }
 
-void SaveScoresIfNeeded() {
-    if (G.TopTenChanged && G.Options.TopTenOn && !G.Options.DemoMode) SaveTopTen();
-}
-
 void ShowFarewell() {
     SetWritePage(0);  // every way here already writes to page 0; make sure of it
     SetBorder(0);

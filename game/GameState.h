@@ -37,6 +37,13 @@ struct TopTenEntry {
     std::string Date;  // at most 10 characters
 };
 
+// An entry this run put on the top-ten list, and whether a demonstration
+// game put it there.
+struct NewTopTenEntry {
+    TopTenEntry Entry;
+    bool InDemo = false;
+};
+
 struct SeatStats {
     double Total = 0;
     int Avg = 0;
@@ -97,6 +104,10 @@ struct GameState {
     // Scores kept across games; top-ten entries indexed 1..10.
     std::array<TopTenEntry, 11> TopTen{};
     bool TopTenChanged = false;
+    // The score file as this run last read or wrote it (empty when none was
+    // read), and the entries put on the list since then, in order.
+    std::vector<uint8_t> TopTenFileBytes;
+    std::vector<NewTopTenEntry> TopTenNewEntries;
     std::array<SeatStats, 8> Stats{};
     int StatsGames = 0;  // games in the current group's totals
     int HighScore = 1;

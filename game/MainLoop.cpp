@@ -86,7 +86,7 @@ void InitSession() {
         G.DoorLocked[static_cast<size_t>(d)] = false;
     }
     G.Dice = {};
-    for (int i = 1; i <= 10; ++i) G.TopTen[static_cast<size_t>(i)] = TopTenEntry{};
+    EmptyTopTen();
     G.PlayAgain = false;
     G.SamePlayers = false;
 

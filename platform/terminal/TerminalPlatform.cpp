@@ -115,23 +115,9 @@ std::string SafeTitle(const std::string& title) {
 
 // Where stderr goes while the game owns the screen.
 int OpenLogFile(const std::string& title) {
-    std::string name;
-    for (char c : title)
-        if ((c >= 'a' && c <= 'z') || (c >= '0' && c <= '9')) name += c;
-        else if (c >= 'A' && c <= 'Z') name += static_cast<char>(c - 'A' + 'a');
-    if (name.empty()) name = "terminal";
-    std::string folder;
-    if (const char* state = std::getenv("XDG_STATE_HOME"); state && *state == '/') {
-        folder = state;
-    } else if (const char* home = std::getenv("HOME"); home && *home == '/') {
-        folder = std::string(home) + "/.local/state";
-    }
     int fd = -1;
-    if (!folder.empty()) {
-        folder += "/" + name;
-        for (size_t slash = 1; slash != std::string::npos; slash = folder.find('/', slash + 1))
-            mkdir(folder.substr(0, slash).c_str(), 0700);
-        mkdir(folder.c_str(), 0700);
+    if (std::string folder = StateFolder(title, true); !folder.empty()) {
+        std::string name = folder.substr(folder.rfind('/') + 1);
         fd = open((folder + "/" + name + ".log").c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC | O_NOFOLLOW, 0600);
     }
     if (fd < 0) fd = open("/dev/null", O_WRONLY | O_CLOEXEC);
