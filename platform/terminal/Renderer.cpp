@@ -9,27 +9,43 @@ namespace tw {
 namespace {
 
 // ASCII look-alikes of codes 128..255 (letters lose their accents, lines
-// become | - = +, blocks #).
+// become | - = +). The blocks keep their shapes apart: light and medium
+// shade . and :, dark shade and full block the complement of . and blank
+// (see Swapped), lower half _, upper half ", left and right half [ and ].
 constexpr std::string_view AsciiHigh =
     "CueaaaaceeeiiiAAEaAooouuyOUcLYPfaiounNao?--24!<>"
-    "###|++++++|+++++++++-++++++++=+++++++++++++#####"
+    ".:.|++++++|+++++++++-++++++++=+++++++++++++ _[]\""
     "aBGpSsutFOOd8fen=+><()/~o..vn2# ";
 // ... and of the symbols in 0..31, and 127.
 constexpr std::string_view AsciiLow = " oov****#o#mfdd*><|!PS_|^v><L-^v";
 static_assert(AsciiHigh.size() == 128 && AsciiLow.size() == 32);
 
+constexpr uint8_t DarkShade = 178, FullBlock = 219;
+
+bool Swapped(uint8_t code) { return code == DarkShade || code == FullBlock; }
+
 std::string Number(int n) { return std::to_string(n); }
 
 }  // namespace
 
-std::string GlyphText(uint8_t code, bool utf8) {
-    std::string out;
-    if (utf8) return AppendUtf8(out, Cp437Glyph[code]);
-    if (code < 32) return std::string(1, AsciiLow[code]);
-    if (code == 127) return "^";
-    if (code > 127) return std::string(1, AsciiHigh[code - 128]);
-    return std::string(1, static_cast<char>(code));
+Glyph GlyphOf(uint8_t code, bool utf8) {
+    Glyph g;
+    if (utf8) {
+        AppendUtf8(g.text, Cp437Glyph[code]);
+    } else if (code < 32) {
+        g.text = std::string(1, AsciiLow[code]);
+    } else if (code == 127) {
+        g.text = "^";
+    } else if (code > 127) {
+        g.text = std::string(1, AsciiHigh[code - 128]);
+        g.swapped = Swapped(code);
+    } else {
+        g.text = std::string(1, static_cast<char>(code));
+    }
+    return g;
 }
+
+std::string GlyphText(uint8_t code, bool utf8) { return GlyphOf(code, utf8).text; }
 
 Cell ShownCell(const Cell& cell, bool blinkOn) {
     if (!blinkOn && (cell.attr & 0x80)) return Cell{' ', cell.attr};
@@ -39,6 +55,18 @@ Cell ShownCell(const Cell& cell, bool blinkOn) {
 void Renderer::Configure(const RenderSettings& settings) {
     settings_ = settings;
     valid_ = false;
+    for (int code = 0; code < 256; ++code) glyphs_[static_cast<size_t>(code)] = GlyphOf(static_cast<uint8_t>(code), settings.utf8);
+    for (int swapped = 0; swapped < 2; ++swapped)
+        for (int attr = 0; attr < 256; ++attr)
+            styles_[static_cast<size_t>(swapped)][static_cast<size_t>(attr)] =
+                StyleOf(static_cast<uint8_t>(attr), settings.mode, swapped != 0);
+}
+
+Renderer::Look Renderer::LookOf(const Cell& cell) const {
+    static const std::string blank = " ";
+    const Glyph& g = glyphs_[cell.ch];
+    const Style& s = styles_[g.swapped ? 1 : 0][cell.attr];
+    return {s.hidden ? blank : g.text, s};
 }
 
 std::string Renderer::Render(const Page& page, bool blinkOn) {
@@ -85,13 +113,12 @@ void Renderer::MoveTo(std::string& out, int row, int col, const Page& page, bool
             std::string again;
             int fromCol = cursorCol_ - settings_.left;
             for (int c = fromCol; c < col && again.size() < best.size(); ++c) {
-                Cell shown = ShownCell(page[static_cast<size_t>(row * ScreenColCount + c)], blinkOn);
-                Style s = StyleOf(shown.attr, settings_.mode);
-                if (!(s == style_)) {
+                Look look = LookOf(ShownCell(page[static_cast<size_t>(row * ScreenColCount + c)], blinkOn));
+                if (!(look.style == style_)) {
                     again = best;  // not possible without a colour change
                     break;
                 }
-                again += GlyphText(s.hidden ? ' ' : shown.ch, settings_.utf8);
+                again += look.text;
             }
             if (again.size() < best.size()) best = again;
         }
@@ -103,11 +130,11 @@ void Renderer::MoveTo(std::string& out, int row, int col, const Page& page, bool
 }
 
 void Renderer::Put(std::string& out, const Cell& cell, int col) {
-    Style s = StyleOf(cell.attr, settings_.mode);
-    out += SgrChange(style_, styleKnown_, s, settings_.mode);
-    style_ = s;
+    Look look = LookOf(cell);
+    out += SgrChange(style_, styleKnown_, look.style, settings_.mode);
+    style_ = look.style;
     styleKnown_ = true;
-    out += GlyphText(s.hidden ? ' ' : cell.ch, settings_.utf8);
+    out += look.text;
     // With autowrap off the cursor stays put in the last column; elsewhere it
     // moves on by one.
     int tc = settings_.left + col;

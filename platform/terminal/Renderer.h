@@ -6,6 +6,7 @@
 #include "platform/Platform.h"
 #include "platform/terminal/Colours.h"
 
+#include <array>
 #include <string>
 
 namespace tw {
@@ -17,13 +18,20 @@ struct RenderSettings {
     int termCols = 80;          // the terminal's width, for the last column
 };
 
-// The text a CP437 code is shown as: its glyph in UTF-8, or an ASCII
-// look-alike. Never a control character.
+// How a CP437 code is drawn: its glyph in UTF-8, or an ASCII look-alike.
+// Without UTF-8 a full block is a blank in the block's colour, so some
+// look-alikes are drawn with the cell's colours exchanged. Never a control
+// character.
+struct Glyph {
+    std::string text;
+    bool swapped = false;
+};
+Glyph GlyphOf(uint8_t code, bool utf8);
 std::string GlyphText(uint8_t code, bool utf8);
 
 class Renderer {
 public:
-    explicit Renderer(const RenderSettings& settings = {}) : settings_(settings) {}
+    explicit Renderer(const RenderSettings& settings = {}) { Configure(settings); }
 
     // New settings (a resize, another colour mode): the next Render draws
     // everything.
@@ -53,7 +61,16 @@ private:
     void MoveTo(std::string& out, int row, int col, const Page& shown, bool blinkOn);
     void Put(std::string& out, const Cell& cell, int col);
 
+    // A cell's text and rendition, from tables built once per setting.
+    struct Look {
+        const std::string& text;
+        const Style& style;
+    };
+    Look LookOf(const Cell& cell) const;
+
     RenderSettings settings_;
+    std::array<Glyph, 256> glyphs_{};
+    std::array<std::array<Style, 256>, 2> styles_{};  // [swapped][attribute]
     Page front_{};  // what the terminal shows (blink already applied)
     bool valid_ = false;
     bool cursorKnown_ = false;

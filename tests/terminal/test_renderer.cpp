@@ -115,7 +115,7 @@ private:
                 i += count;
             } else if ((v >= 30 && v <= 37) || (v >= 90 && v <= 97)) {
                 fg_ = std::to_string(v);
-            } else if (v >= 40 && v <= 47) {
+            } else if ((v >= 40 && v <= 47) || (v >= 100 && v <= 107)) {
                 bg_ = std::to_string(v);
             } else {
                 FAIL() << "unexpected SGR " << v;
@@ -133,9 +133,9 @@ private:
 };
 
 // The rendition a fresh terminal shows after the renderer's SGR for attr.
-std::string ExpectedStyle(uint8_t attr, ColourMode mode) {
+std::string ExpectedStyle(uint8_t attr, ColourMode mode, bool swapped = false) {
     ModelTerminal t(1, 2);
-    t.Play(SgrChange({}, false, StyleOf(attr, mode), mode) + "x");
+    t.Play(SgrChange({}, false, StyleOf(attr, mode, swapped), mode) + "x");
     return t.StyleAt(0, 0);
 }
 
@@ -150,10 +150,11 @@ void ExpectShows(const ModelTerminal& t, const Page& page, const RenderSettings&
     for (int r = 0; r < ScreenRowCount; ++r) {
         for (int c = 0; c < ScreenColCount; ++c) {
             Cell cell = ShownCell(page[static_cast<size_t>(r * ScreenColCount + c)], blinkOn);
-            Style style = StyleOf(cell.attr, s.mode);
-            ASSERT_EQ(t.TextAt(s.top + r, s.left + c), GlyphText(style.hidden ? ' ' : cell.ch, s.utf8))
+            Glyph glyph = GlyphOf(cell.ch, s.utf8);
+            Style style = StyleOf(cell.attr, s.mode, glyph.swapped);
+            ASSERT_EQ(t.TextAt(s.top + r, s.left + c), style.hidden ? " " : glyph.text)
                 << "cell " << r + 1 << "," << c + 1;
-            ASSERT_EQ(t.StyleAt(s.top + r, s.left + c), ExpectedStyle(cell.attr, s.mode))
+            ASSERT_EQ(t.StyleAt(s.top + r, s.left + c), ExpectedStyle(cell.attr, s.mode, glyph.swapped))
                 << "cell " << r + 1 << "," << c + 1 << " attr " << int(cell.attr);
         }
     }
@@ -320,13 +321,42 @@ struct GlyphCase {
 TEST(Glyphs, TableOfLookAlikes) {
     const GlyphCase cases[] = {
         {0, " ", " "},   {255, " ", " "},  {27, "←", "<"},  {26, "→", ">"},  {1, "☺", "o"},   {17, "◄", "<"},
-        {217, "┘", "+"}, {201, "╔", "+"},  {205, "═", "="}, {179, "│", "|"}, {196, "─", "-"}, {219, "█", "#"},
-        {176, "░", "#"}, {127, "⌂", "^"},  {130, "é", "e"}, {225, "ß", "B"}, {'A', "A", "A"}, {'~', "~", "~"},
+        {217, "┘", "+"}, {201, "╔", "+"},  {205, "═", "="}, {179, "│", "|"}, {196, "─", "-"}, {219, "█", " "},
+        {176, "░", "."}, {177, "▒", ":"},  {178, "▓", "."}, {220, "▄", "_"}, {223, "▀", "\""}, {221, "▌", "["},
+        {222, "▐", "]"}, {127, "⌂", "^"},  {130, "é", "e"}, {225, "ß", "B"}, {'A', "A", "A"}, {'~', "~", "~"},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(GlyphText(c.code, true), c.utf8) << int(c.code);
         EXPECT_EQ(GlyphText(c.code, false), c.ascii) << int(c.code);
     }
+}
+
+// Without UTF-8 the blocks must stay apart from each other and from the
+// blank, glyph and colours together, or a die's pips and a door's digit
+// vanish into their faces.
+TEST(Glyphs, AsciiBlocksStayApartInEveryMode) {
+    const uint8_t blocks[] = {' ', 176, 177, 178, 219, 220, 221, 222, 223};
+    for (ColourMode mode : {ColourMode::Cube256, ColourMode::Ansi16, ColourMode::Ansi8, ColourMode::Monochrome}) {
+        for (uint8_t attr : {uint8_t{0x4F}, uint8_t{0x2F}, uint8_t{0x0F}, uint8_t{0x07}, uint8_t{0x70}}) {
+            std::set<std::pair<std::string, std::string>> looks;
+            for (uint8_t code : blocks) {
+                Glyph g = GlyphOf(code, false);
+                looks.insert({g.text, ExpectedStyle(attr, mode, g.swapped)});
+            }
+            EXPECT_EQ(looks.size(), std::size(blocks)) << "mode " << int(mode) << " attr " << int(attr);
+        }
+    }
+    // A full block is a blank in the block's colour: exact where the
+    // background can take that colour, bright ones included.
+    Glyph full = GlyphOf(219, false);
+    EXPECT_EQ(full.text, " ");
+    EXPECT_TRUE(full.swapped);
+    Style white = StyleOf(0x2F, ColourMode::Cube256, true);
+    EXPECT_EQ(white.bg, static_cast<uint32_t>(Nearest256(PcPalette[15])));
+    EXPECT_EQ(white.fg, static_cast<uint32_t>(Nearest256(PcPalette[2])));
+    EXPECT_EQ(SgrChange({}, false, StyleOf(0x2F, ColourMode::Ansi16, true), ColourMode::Ansi16), "\x1b[0;32;107m");
+    EXPECT_EQ(SgrChange({}, false, StyleOf(0x4F, ColourMode::Ansi8, true), ColourMode::Ansi8), "\x1b[0;31;47m");
+    EXPECT_EQ(SgrChange({}, false, StyleOf(0x0F, ColourMode::Monochrome, true), ColourMode::Monochrome), "\x1b[0;1;7m");
 }
 
 TEST(Glyphs, EscapeInANameIsDrawnAsAnArrow) {
