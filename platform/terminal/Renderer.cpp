@@ -2,6 +2,7 @@
 
 #include "platform/Cp437.h"
 
+#include <algorithm>
 #include <string_view>
 
 namespace tw {
@@ -26,6 +27,39 @@ bool Swapped(uint8_t code) { return code == DarkShade || code == FullBlock; }
 
 std::string Number(int n) { return std::to_string(n); }
 
+// Stands for a space at which a line must not break.
+constexpr char Glue = '\x01';
+
+std::string SizeText(int cols, int rows, char space = Glue) { return Number(cols) + space + "x" + space + Number(rows); }
+
+// Fills lines word by word; a word longer than a line is cut.
+std::vector<std::string> Wrap(const std::vector<std::string>& paragraphs, int cols) {
+    std::vector<std::string> lines;
+    auto width = static_cast<size_t>(std::max(cols, 1));
+    for (const std::string& paragraph : paragraphs) {
+        std::string line;
+        size_t start = 0;
+        while (start <= paragraph.size()) {
+            size_t end = std::min(paragraph.find(' ', start), paragraph.size());
+            std::string word = paragraph.substr(start, end - start);
+            start = end + 1;
+            if (!line.empty() && line.size() + 1 + word.size() <= width) {
+                line += ' ' + word;
+                continue;
+            }
+            if (!line.empty()) lines.push_back(line);
+            line = word;
+            while (line.size() > width) {
+                lines.push_back(line.substr(0, width));
+                line.erase(0, width);
+            }
+        }
+        if (!line.empty()) lines.push_back(line);
+    }
+    for (std::string& line : lines) std::replace(line.begin(), line.end(), Glue, ' ');
+    return lines;
+}
+
 }  // namespace
 
 Glyph GlyphOf(uint8_t code, bool utf8) {
@@ -46,6 +80,26 @@ Glyph GlyphOf(uint8_t code, bool utf8) {
 }
 
 std::string GlyphText(uint8_t code, bool utf8) { return GlyphOf(code, utf8).text; }
+
+std::vector<std::string> NoticeLines(const std::string& title, int cols, int rows) {
+    const std::string need = SizeText(ScreenColCount, ScreenRowCount), now = SizeText(cols, rows);
+    const std::vector<std::vector<std::string>> texts = {
+        {title + " needs a terminal of at least " + need + ".", "This one is " + now + ": please make it larger."},
+        {title + " needs at least " + need + ".", "This one is " + now + ": please make it larger."},
+        {"Needs at least " + need + ".", "This one is " + now + "."},
+        {"Needs " + need + ",", "this is " + now + "."},
+    };
+    for (const auto& text : texts) {
+        std::vector<std::string> lines = Wrap(text, cols);
+        bool fits = static_cast<int>(lines.size()) <= rows;
+        for (const std::string& line : lines) fits = fits && static_cast<int>(line.size()) <= cols;
+        if (fits) return lines;
+    }
+    // Too small even for that: the sizes, broken where they must be.
+    std::vector<std::string> lines = Wrap({SizeText(ScreenColCount, ScreenRowCount, ' '), SizeText(cols, rows, ' ')}, cols);
+    lines.resize(static_cast<size_t>(std::clamp(rows, 0, static_cast<int>(lines.size()))));
+    return lines;
+}
 
 Cell ShownCell(const Cell& cell, bool blinkOn) {
     if (!blinkOn && (cell.attr & 0x80)) return Cell{' ', cell.attr};

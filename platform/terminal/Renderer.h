@@ -8,6 +8,7 @@
 
 #include <array>
 #include <string>
+#include <vector>
 
 namespace tw {
 
@@ -78,6 +79,13 @@ private:
     bool styleKnown_ = false;
     Style style_{};
 };
+
+// The notice shown while the terminal is smaller than the page: lines of
+// at most `cols` characters, at most `rows` of them. The size needed and the
+// size now are never broken across lines; where the whole text does not fit
+// a shorter one is taken, and on the smallest terminals as much as fits,
+// the sizes first.
+std::vector<std::string> NoticeLines(const std::string& title, int cols, int rows);
 
 // The cell as it looks in the current blink phase.
 Cell ShownCell(const Cell& cell, bool blinkOn);

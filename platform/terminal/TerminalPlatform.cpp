@@ -458,8 +458,9 @@ private:
     }
 
     void ShowNotice() {
-        std::string text = "\x1b[0m\x1b[2J\x1b[H" + title_ + " needs a terminal of at least 80 x 25.\x1b[2;1HThis one is " +
-                           std::to_string(termCols_) + " x " + std::to_string(termRows_) + ": please make it larger.";
+        std::string text = "\x1b[0m\x1b[2J";
+        std::vector<std::string> lines = NoticeLines(title_, termCols_, termRows_);
+        for (size_t i = 0; i < lines.size(); ++i) text += "\x1b[" + std::to_string(i + 1) + "H" + lines[i];
         Send(text);
         renderer_.ForgetCursorAndStyle();
         noticeShown_ = true;
