@@ -50,6 +50,8 @@ public:
 
     CellLook At(int row, int col) const;  // 0-based
     const std::string& TextAt(int row, int col) const { return cells_[Index(row, col)].text; }
+    // The rendition exactly as kept, colours a cell does not show included.
+    const TermRendition& RenditionAt(int row, int col) const { return cells_[Index(row, col)].rendition; }
     // Cells written (by a character, an erase or a repeat) since the last call.
     std::set<std::pair<int, int>> TakeWritten() { return std::exchange(written_, {}); }
 

@@ -2,20 +2,26 @@
 // every frame of both against the page on a strict model of the terminal,
 // and prints the bytes and the CPU each needed, per colour mode.
 //
-//   bench_renderer            the whole sequences
+//   bench_renderer            the whole sequences; each replay is checked
+//                             once and timed three times, the least CPU
+//                             counting
 //   bench_renderer --check N  only the first N frames of each (a quick
 //                             correctness run)
 // Exits 1 when a frame ends wrong on the model.
 #define NCURSES_WIDECHAR 1
 #include "Frames.h"
+#include "PageLooks.h"
 #include "StrictTerminal.h"
 
 #include "platform/Cp437.h"
 #include "platform/terminal/Colours.h"
 #include "platform/terminal/Renderer.h"
+#include "platform/terminal/TermCaps.h"
 
 #include <ncursesw/curses.h>
 
+#include <algorithm>
+#include <array>
 #include <clocale>
 #include <cstdio>
 #include <cstdlib>
@@ -44,32 +50,16 @@ double CpuMs() {
     return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) / 1e6;
 }
 
-// What the page asks the terminal to show in a cell.
-CellLook Expected(const Cell& cell, ColourMode mode) {
-    Style s = StyleOf(cell.attr, mode);
-    TermRendition r;
-    auto colour = [mode](uint32_t v) {
-        return TermColour{mode == ColourMode::TrueColour ? TermColour::Kind::Rgb : TermColour::Kind::Index, v};
-    };
-    if (mode != ColourMode::Monochrome) {
-        r.fg = colour(s.fg);
-        r.bg = colour(s.bg);
-    }
-    r.bold = s.bold;
-    r.reverse = s.reverse;
-    return LookOf(s.hidden ? " " : GlyphText(cell.ch, true), r);
-}
-
 // Plays one frame's bytes and compares the whole screen with the page.
-bool CheckFrame(StrictTerminal& t, const std::string& bytes, const Page& page, ColourMode mode, size_t frame,
-                std::string& error) {
+bool CheckFrame(StrictTerminal& t, const std::string& bytes, const Page& page, const PageLooks& expected,
+                size_t frame, std::string& error) {
     if (!t.Play(bytes)) {
         error = "frame " + std::to_string(frame) + ": " + t.Error();
         return false;
     }
     for (int r = 0; r < ScreenRowCount; ++r)
         for (int c = 0; c < ScreenColCount; ++c) {
-            CellLook want = Expected(page[static_cast<size_t>(r * ScreenColCount + c)], mode);
+            CellLook want = expected.Of(page[static_cast<size_t>(r * ScreenColCount + c)]);
             CellLook got = t.At(r, c);
             if (!(got == want)) {
                 error = "frame " + std::to_string(frame) + ", row " + std::to_string(r + 1) + ", column " +
@@ -80,14 +70,17 @@ bool CheckFrame(StrictTerminal& t, const std::string& bytes, const Page& page, C
     return true;
 }
 
+// Our renderer on the same terminal: its abilities read from the same
+// database entry.
 RenderSettings OurSettings(ColourMode mode) {
     RenderSettings s;
+    UseAbilities(TermCapsOf(TermName, STDOUT_FILENO, nullptr), s);
     s.mode = mode;
     s.utf8 = true;
     return s;
 }
 
-Result ReplayOurs(const FrameSequence& seq, ColourMode mode) {
+Result ReplayOurs(const FrameSequence& seq, ColourMode mode, const PageLooks* check) {
     Result result;
     Renderer renderer(OurSettings(mode));
     StrictTerminal terminal(ScreenRowCount, ScreenColCount);
@@ -97,14 +90,14 @@ Result ReplayOurs(const FrameSequence& seq, ColourMode mode) {
         std::string bytes = renderer.Render(seq.frames[f], true);
         result.cpuMs += CpuMs() - start;
         result.bytes += static_cast<long long>(bytes.size());
-        if (!CheckFrame(terminal, bytes, seq.frames[f], mode, f, result.error)) break;
+        if (check != nullptr && !CheckFrame(terminal, bytes, seq.frames[f], *check, f, result.error)) break;
     }
     return result;
 }
 
 // ncurses as a program would use it: one colour pair per attribute, the
 // changed cells written, one refresh a frame, output to a file.
-Result ReplayNcurses(const FrameSequence& seq, ColourMode mode) {
+Result ReplayNcurses(const FrameSequence& seq, ColourMode mode, const PageLooks* check) {
     Result result;
     FILE* out = std::tmpfile();
     FILE* in = std::fopen("/dev/null", "r");
@@ -157,7 +150,7 @@ Result ReplayNcurses(const FrameSequence& seq, ColourMode mode) {
             readTo += n;
         }
         result.bytes += static_cast<long long>(bytes.size());
-        if (!CheckFrame(terminal, bytes, page, mode, f, result.error)) break;
+        if (check != nullptr && !CheckFrame(terminal, bytes, page, *check, f, result.error)) break;
     }
     endwin();
     delscreen(screen);
@@ -195,8 +188,15 @@ int main(int argc, char** argv) {
     for (const Mode& mode : modes) {
         long long ours = 0, theirs = 0;
         for (const FrameSequence& seq : sequences) {
-            Result a = ReplayOurs(seq, mode.mode);
-            Result b = ReplayNcurses(seq, mode.mode);
+            // Checked once, then timed twice more: the least CPU of the
+            // three runs is the figure, the others had a busier machine.
+            PageLooks expected(mode.mode, true);
+            Result a = ReplayOurs(seq, mode.mode, &expected);
+            Result b = ReplayNcurses(seq, mode.mode, &expected);
+            for (int run = 0; run < 2; ++run) {
+                a.cpuMs = std::min(a.cpuMs, ReplayOurs(seq, mode.mode, nullptr).cpuMs);
+                b.cpuMs = std::min(b.cpuMs, ReplayNcurses(seq, mode.mode, nullptr).cpuMs);
+            }
             std::printf("%-11s %-24s ours %9lld bytes %8.1f ms CPU | ncurses %9lld bytes %8.1f ms CPU | bytes %.3f, CPU %.3f\n",
                         mode.name, seq.name.c_str(), a.bytes, a.cpuMs, b.bytes, b.cpuMs,
                         static_cast<double>(a.bytes) / static_cast<double>(b.bytes), a.cpuMs / b.cpuMs);

@@ -3,6 +3,7 @@
 #include "platform/Cp437.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <string_view>
 
 namespace tw {
@@ -26,6 +27,7 @@ constexpr uint8_t DarkShade = 178, FullBlock = 219;
 bool Swapped(uint8_t code) { return code == DarkShade || code == FullBlock; }
 
 std::string Number(int n) { return std::to_string(n); }
+
 
 // Stands for a space at which a line must not break.
 constexpr char Glue = '\x01';
@@ -109,7 +111,11 @@ Cell ShownCell(const Cell& cell, bool blinkOn) {
 void Renderer::Configure(const RenderSettings& settings) {
     settings_ = settings;
     valid_ = false;
-    for (int code = 0; code < 256; ++code) glyphs_[static_cast<size_t>(code)] = GlyphOf(static_cast<uint8_t>(code), settings.utf8);
+    for (int code = 0; code < 256; ++code) {
+        auto i = static_cast<size_t>(code);
+        glyphs_[i] = GlyphOf(static_cast<uint8_t>(code), settings.utf8);
+        shapes_[i] = glyphs_[i].text == " " ? CellShape::Blank : CellShape::Other;
+    }
     for (int swapped = 0; swapped < 2; ++swapped)
         for (int attr = 0; attr < 256; ++attr)
             styles_[static_cast<size_t>(swapped)][static_cast<size_t>(attr)] =
@@ -120,33 +126,250 @@ Renderer::Look Renderer::LookOf(const Cell& cell) const {
     static const std::string blank = " ";
     const Glyph& g = glyphs_[cell.ch];
     const Style& s = styles_[g.swapped ? 1 : 0][cell.attr];
-    return {s.hidden ? blank : g.text, s};
+    if (s.hidden) return {blank, s, CellShape::Blank};
+    return {g.text, s, shapes_[cell.ch]};
 }
 
+namespace {
+
+constexpr size_t RowCells = ScreenColCount;
+
+bool SameRow(const Page& a, int rowA, const Page& b, int rowB) {
+    auto from = a.begin() + rowA * ScreenColCount;
+    return std::equal(from, from + ScreenColCount, b.begin() + rowB * ScreenColCount);
+}
+
+// Whether a cell of this shape looks the same drawn in `shown` as in
+// `wanted`: a blank shows only its background (or its foreground in reverse
+// video).
+bool LooksSame(CellShape shape, const Style& shown, const Style& wanted, bool exactCells) {
+    if (shown == wanted) return true;
+    if (exactCells) return false;
+    if (shown.reverse != wanted.reverse || shown.hidden != wanted.hidden) return false;
+    if (shape == CellShape::Blank) return shown.reverse ? shown.fg == wanted.fg : shown.bg == wanted.bg;
+    return false;
+}
+
+uint64_t RowHash(const Page& page, int row) {
+    uint64_t h = 14695981039346656037ull;
+    for (int c = 0; c < ScreenColCount; ++c) {
+        const Cell& cell = page[static_cast<size_t>(row * ScreenColCount + c)];
+        h = (h ^ (static_cast<uint64_t>(cell.ch) << 8 | cell.attr)) * 1099511628211ull;
+    }
+    return h;
+}
+
+// Scrolling costs a dozen bytes or so besides the rows it brings in; it has
+// to save more than that.
+constexpr int LeastScrollGain = 24;
+
+}  // namespace
+
 std::string Renderer::Render(const Page& page, bool blinkOn) {
+    Page shown;
+    for (size_t i = 0; i < shown.size(); ++i) shown[i] = ShownCell(page[i], blinkOn);
     std::string out;
     if (!valid_) {
         out += "\x1b[0m\x1b[2J";
         ForgetCursorAndStyle();
+    } else {
+        ScrollMovedRows(out, shown);
     }
     for (int row = 0; row < ScreenRowCount; ++row) {
-        for (int col = 0; col < ScreenColCount; ++col) {
-            auto i = static_cast<size_t>(row * ScreenColCount + col);
-            Cell shown = ShownCell(page[i], blinkOn);
-            if (valid_ && shown == front_[i]) continue;
-            MoveTo(out, row, col, page, blinkOn);
-            Put(out, shown, col);
-            front_[i] = shown;
+        const size_t rowStart = static_cast<size_t>(row) * RowCells;
+        int col = 0;
+        while (col < ScreenColCount) {
+            size_t i = rowStart + static_cast<size_t>(col);
+            if (valid_ && shown[i] == front_[i]) {
+                ++col;
+                continue;
+            }
+            // The cells that look like this one, up to the last of them
+            // that changed.
+            Look look = LookOf(shown[i]);
+            int end = col + 1;
+            for (int c = col + 1; c < ScreenColCount; ++c) {
+                size_t j = rowStart + static_cast<size_t>(c);
+                if (!(shown[j] == shown[i])) {
+                    Look other = LookOf(shown[j]);
+                    if (other.text != look.text || !LooksSame(look.shape, other.style, look.style, settings_.exactCells)) break;
+                }
+                if (!valid_ || !(shown[j] == front_[j])) end = c + 1;
+            }
+            PutRun(out, shown, row, col, end);
+            col = end;
         }
     }
+    front_ = shown;
     valid_ = true;
     return out;
+}
+
+void Renderer::PutRun(std::string& out, const Page& shown, int row, int col, int end) {
+    const Cell& first = shown[static_cast<size_t>(row) * RowCells + static_cast<size_t>(col)];
+    Look look = LookOf(first);
+    const size_t n = static_cast<size_t>(end - col);
+    MoveTo(out, row, col, shown);
+    const int tc = settings_.left + col;
+    const bool toEdge = settings_.left + end == settings_.termCols;
+
+    // An erase gives blanks the current background and nothing else, so
+    // not reverse video. Not up to the end of the line: tmux keeps no cells
+    // there, and reads them back without the colour.
+    std::string erase;
+    if (look.shape == CellShape::Blank && settings_.eraseFillsColour && settings_.eraseChars && !toEdge &&
+        !look.style.reverse)
+        erase = "\x1b[" + Number(static_cast<int>(n)) + "X";
+    // An erase leaves the cursor where it was: what follows on the row
+    // needs a move, some four bytes.
+    const size_t plainCost = n * look.text.size();
+    const size_t eraseCost = erase.empty() ? SIZE_MAX : erase.size() + 4;
+    const bool ascii = look.text.size() == 1 && static_cast<unsigned char>(look.text[0]) < 0x80;
+    std::string repeat;
+    if (n > 1 && (settings_.repeat == Repeat::AfterAny || (settings_.repeat == Repeat::AfterAscii && ascii)))
+        repeat = "\x1b[" + Number(static_cast<int>(n - 1)) + "b";
+    const size_t repeatCost = repeat.empty() ? SIZE_MAX : look.text.size() + repeat.size();
+
+    if (eraseCost < plainCost && eraseCost <= repeatCost) {
+        SetStyle(out, look);
+        out += erase;
+        return;
+    }
+    if (repeatCost < plainCost) {
+        SetStyle(out, look);
+        out += look.text;
+        out += repeat;
+        if (tc + static_cast<int>(n) < settings_.termCols) cursorCol_ = tc + static_cast<int>(n);
+        else cursorKnown_ = false;
+        return;
+    }
+    for (int c = col; c < end; ++c) Put(out, shown[static_cast<size_t>(row) * RowCells + static_cast<size_t>(c)], c);
+}
+
+// Cells of a row of the new page that differ from a row the terminal shows.
+int Renderer::Differing(const Page& shown, int row, int frontRow) const {
+    int n = 0;
+    for (int c = 0; c < ScreenColCount; ++c)
+        n += shown[static_cast<size_t>(row * ScreenColCount + c)] == front_[static_cast<size_t>(frontRow * ScreenColCount + c)] ? 0 : 1;
+    return n;
+}
+
+// The best band of rows that the new page shows `shift` rows higher than
+// the terminal does (lower when negative): rows whose picture is already
+// there, counted against the rows the scroll brings in.
+Renderer::Band Renderer::BestBand(const Page& shown, int shift, const RowHashes& now, const RowHashes& was) const {
+    Band best;
+    auto moved = [&](int r) {
+        auto from = static_cast<size_t>(r + shift);
+        return r + shift >= 0 && r + shift < ScreenRowCount && now[static_cast<size_t>(r)] == was[from] &&
+               SameRow(shown, r, front_, r + shift);
+    };
+    const int k = shift > 0 ? shift : -shift;
+    for (int r = 0; r < ScreenRowCount;) {
+        if (!moved(r)) {
+            ++r;
+            continue;
+        }
+        int start = r;
+        while (r < ScreenRowCount && moved(r)) ++r;
+        // Page rows start..r-1 are on the terminal already, shift rows away;
+        // the region also holds the k rows the scroll brings in.
+        Band band{shift > 0 ? start : start + shift, shift > 0 ? r - 1 + shift : r - 1, shift, 0};
+        int firstIn = shift > 0 ? band.bottom - k + 1 : band.top;
+        const Cell fill{' ', shown[static_cast<size_t>(firstIn * ScreenColCount)].attr};
+        int before = 0, after = k;
+        for (int row = band.top; row <= band.bottom; ++row) before += Differing(shown, row, row);
+        for (int row = firstIn; row < firstIn + k; ++row)
+            for (int c = 0; c < ScreenColCount; ++c)
+                after += shown[static_cast<size_t>(row * ScreenColCount + c)] == fill ? 0 : 1;
+        band.gain = before - after;
+        if (band.gain > best.gain) best = band;
+    }
+    return best;
+}
+
+// Finds bands of whole rows that the new page shows higher or lower than
+// the terminal does (a roll-up, a curtain, a window sliding in) and moves
+// them with a scroll region, so that only the rows it brings in are drawn.
+// The page must span the terminal's width, and the rows brought in must
+// take the current background.
+void Renderer::ScrollMovedRows(std::string& out, const Page& shown) {
+    if (!settings_.scrollRegions || !settings_.eraseFillsColour || settings_.left != 0 ||
+        settings_.termCols != ScreenColCount)
+        return;
+    std::array<bool, ScreenRowCount> changed{};
+    int changedRows = 0;
+    for (int r = 0; r < ScreenRowCount; ++r) {
+        changed[static_cast<size_t>(r)] = !SameRow(shown, r, front_, r);
+        changedRows += changed[static_cast<size_t>(r)] ? 1 : 0;
+    }
+    if (changedRows < 3) return;  // a twinkle or a cursor: nothing has moved
+    RowHashes now{}, was{};
+    for (int r = 0; r < ScreenRowCount; ++r) now[static_cast<size_t>(r)] = RowHash(shown, r);
+
+    for (int pass = 0; pass < 2; ++pass) {
+        for (int r = 0; r < ScreenRowCount; ++r) was[static_cast<size_t>(r)] = RowHash(front_, r);
+        // Only shifts that take a changed row to where the terminal shows it.
+        std::array<bool, 2 * ScreenRowCount> tried{};
+        Band best;
+        best.gain = LeastScrollGain;
+        for (int r = 0; r < ScreenRowCount; ++r) {
+            if (!changed[static_cast<size_t>(r)]) continue;
+            for (int q = 0; q < ScreenRowCount; ++q) {
+                int shift = q - r;
+                auto slot = static_cast<size_t>(shift + ScreenRowCount);
+                if (shift == 0 || tried[slot] || was[static_cast<size_t>(q)] != now[static_cast<size_t>(r)]) continue;
+                tried[slot] = true;
+                Band band = BestBand(shown, shift, now, was);
+                if (band.gain > best.gain) best = band;
+            }
+        }
+        if (best.shift == 0) return;
+        Scroll(out, best.top, best.bottom, best.shift, shown);
+    }
+}
+
+// Scrolls page rows top..bottom by shift (up when positive) and keeps the
+// picture of the terminal in step; the rows brought in are blanks in the
+// colours of the first of them.
+void Renderer::Scroll(std::string& out, int top, int bottom, int shift, const Page& shown) {
+    const int k = shift > 0 ? shift : -shift;
+    const int firstIn = shift > 0 ? bottom - k + 1 : top;
+    const Cell fill{' ', shown[static_cast<size_t>(firstIn * ScreenColCount)].attr};
+    const Style& style = styles_[0][fill.attr];
+    if (style.reverse) return;  // an erase would not give reverse video
+    SetStyle(out, Look{" ", style, CellShape::Blank});
+    const int t = settings_.top;
+    out += "\x1b[" + Number(t + top + 1) + ";" + Number(t + bottom + 1) + "r";
+    if (shift > 0) {
+        out += "\x1b[" + Number(t + bottom + 1) + "H";
+        out += settings_.scrollCounts && k > 1 ? "\x1b[" + Number(k) + "S" : std::string(static_cast<size_t>(k), '\n');
+    } else {
+        out += "\x1b[" + Number(t + top + 1) + "H";
+        if (settings_.scrollCounts && k > 1) {
+            out += "\x1b[" + Number(k) + "T";
+        } else {
+            for (int i = 0; i < k; ++i) out += "\x1bM";
+        }
+    }
+    out += "\x1b[r";  // the whole screen again; the cursor goes home
+    cursorKnown_ = true;
+    cursorRow_ = 0;
+    cursorCol_ = 0;
+
+    auto row = [this](int r) { return front_.begin() + r * ScreenColCount; };
+    if (shift > 0) {
+        for (int r = top; r <= bottom - k; ++r) std::copy_n(row(r + k), ScreenColCount, row(r));
+    } else {
+        for (int r = bottom; r >= top + k; --r) std::copy_n(row(r - k), ScreenColCount, row(r));
+    }
+    for (int r = firstIn; r < firstIn + k; ++r) std::fill_n(row(r), ScreenColCount, fill);
 }
 
 // Chooses the shortest way there: absolute, relative, or (on the same row)
 // writing the unchanged cells in between again when they share the current
 // colours.
-void Renderer::MoveTo(std::string& out, int row, int col, const Page& page, bool blinkOn) {
+void Renderer::MoveTo(std::string& out, int row, int col, const Page& shown) {
     int tr = settings_.top + row, tc = settings_.left + col;
     if (cursorKnown_ && cursorRow_ == tr && cursorCol_ == tc) return;
     std::string best = "\x1b[" + Number(tr + 1) + (tc == 0 ? "" : ";" + Number(tc + 1)) + "H";
@@ -167,8 +390,8 @@ void Renderer::MoveTo(std::string& out, int row, int col, const Page& page, bool
             std::string again;
             int fromCol = cursorCol_ - settings_.left;
             for (int c = fromCol; c < col && again.size() < best.size(); ++c) {
-                Look look = LookOf(ShownCell(page[static_cast<size_t>(row * ScreenColCount + c)], blinkOn));
-                if (!(look.style == style_)) {
+                Look look = LookOf(shown[static_cast<size_t>(row * ScreenColCount + c)]);
+                if (!LooksSame(look.shape, style_, look.style, settings_.exactCells)) {
                     again = best;  // not possible without a colour change
                     break;
                 }
@@ -183,11 +406,25 @@ void Renderer::MoveTo(std::string& out, int row, int col, const Page& page, bool
     cursorCol_ = tc;
 }
 
+// Changes the colours only as far as the cell shows them: a blank keeps
+// the foreground.
+void Renderer::SetStyle(std::string& out, const Look& look) {
+    if (styleKnown_ && LooksSame(look.shape, style_, look.style, settings_.exactCells)) return;
+    Style style = look.style;
+    if (styleKnown_ && !settings_.exactCells && !style.reverse && !style_.reverse) {
+        if (look.shape == CellShape::Blank) {
+            style.fg = style_.fg;
+            style.bold = style_.bold;
+        }
+    }
+    out += SgrChange(style_, styleKnown_, style, settings_.mode);
+    style_ = style;
+    styleKnown_ = true;
+}
+
 void Renderer::Put(std::string& out, const Cell& cell, int col) {
     Look look = LookOf(cell);
-    out += SgrChange(style_, styleKnown_, look.style, settings_.mode);
-    style_ = look.style;
-    styleKnown_ = true;
+    SetStyle(out, look);
     out += look.text;
     // With autowrap off the cursor stays put in the last column; elsewhere it
     // moves on by one.

@@ -12,11 +12,27 @@
 
 namespace tw {
 
+// Where the terminal's repeat command (REP) may follow a character.
+enum class Repeat { Never, AfterAscii, AfterAny };
+
 struct RenderSettings {
     ColourMode mode = ColourMode::TrueColour;
     bool utf8 = true;           // glyphs as UTF-8, else ASCII look-alikes
     int top = 0, left = 0;      // 0-based terminal cell of the page's corner
     int termCols = 80;          // the terminal's width, for the last column
+    // What the terminal can do beyond moving and writing; all off is the
+    // plainest form.
+    bool eraseFillsColour = false;  // erases take the current background (bce)
+    bool eraseChars = false;        // ECH, erasing a count of cells
+    bool scrollRegions = false;     // a scroll region with index / reverse index
+    bool scrollCounts = false;      // scrolling a region by a count at once
+    Repeat repeat = Repeat::Never;
+    // Every cell drawn in its own colours and characters: no erases, no
+    // scrolling, no colours a cell does not show left as they were. A
+    // multiplexer keeps its own copy of the screen (for its other clients,
+    // its capture and copy modes) and keeps an erased or scrolled-in cell
+    // otherwise than a written one.
+    bool exactCells = false;
 };
 
 // How a CP437 code is drawn: its glyph in UTF-8, or an ASCII look-alike.
@@ -29,6 +45,11 @@ struct Glyph {
 };
 Glyph GlyphOf(uint8_t code, bool utf8);
 std::string GlyphText(uint8_t code, bool utf8);
+
+// Which colours of a cell can be seen: a blank shows only its background.
+// (A full block would show only its foreground, but many fonts leave a
+// line of background above or below it.)
+enum class CellShape : uint8_t { Blank, Other };
 
 class Renderer {
 public:
@@ -59,18 +80,34 @@ public:
     }
 
 private:
-    void MoveTo(std::string& out, int row, int col, const Page& shown, bool blinkOn);
+    void MoveTo(std::string& out, int row, int col, const Page& shown);
     void Put(std::string& out, const Cell& cell, int col);
+    // Writes cells [col, end) of a row, all of one look, the cheapest way:
+    // one by one, by repeating the first, or by erasing them.
+    void PutRun(std::string& out, const Page& shown, int row, int col, int end);
+    // Scrolls bands of rows that moved up or down, when that saves bytes.
+    void ScrollMovedRows(std::string& out, const Page& shown);
+    struct Band {
+        int top = 0, bottom = 0, shift = 0, gain = 0;
+    };
+    using RowHashes = std::array<uint64_t, ScreenRowCount>;
+    Band BestBand(const Page& shown, int shift, const RowHashes& now, const RowHashes& was) const;
+    void Scroll(std::string& out, int top, int bottom, int shift, const Page& shown);
+    int Differing(const Page& shown, int row, int frontRow) const;
 
-    // A cell's text and rendition, from tables built once per setting.
+    // A cell's text and rendition, from tables built once per setting, and
+    // which of its colours show.
     struct Look {
         const std::string& text;
         const Style& style;
+        CellShape shape;
     };
     Look LookOf(const Cell& cell) const;
+    void SetStyle(std::string& out, const Look& look);
 
     RenderSettings settings_;
     std::array<Glyph, 256> glyphs_{};
+    std::array<CellShape, 256> shapes_{};
     std::array<std::array<Style, 256>, 2> styles_{};  // [swapped][attribute]
     Page front_{};  // what the terminal shows (blink already applied)
     bool valid_ = false;

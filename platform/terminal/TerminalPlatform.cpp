@@ -431,6 +431,7 @@ private:
         settings.top = std::max(0, (termRows_ - ScreenRowCount) / 2);
         settings.left = std::max(0, (termCols_ - ScreenColCount) / 2);
         settings.termCols = termCols_;
+        UseAbilities(caps_, settings);
         renderer_.Configure(settings);
         shownCursorKnown_ = false;
         noticeShown_ = false;

@@ -12,7 +12,9 @@ video, black on black as blanks, no colours). DUMP is `screens_probe --dump`
 output; --ascii expects the ASCII look-alikes instead of the glyphs, with
 the full block and the dark shade drawn in the cell's colours exchanged (a
 blank in the block's colour, the complement of the light shade).
-Cells with the blink bit may show blank (the backend draws the blink).
+Cells with the blink bit may show blank (the backend draws the blink). A
+blank not in reverse video shows only its background, so its foreground and
+boldness are not compared.
 Exits 1 and lists the first differences when any cell differs.
 """
 import re
@@ -209,9 +211,12 @@ def main():
             problems.append('%d,%d: code %02X attr %02X: shows %r, wants %r' % (r, c, code, attr, shown, want_char))
         extras = style.dim or style.italic or style.underline or style.blink or style.hidden or style.strike
         got = (style.fg, style.bg, style.bold, style.reverse)
-        # A blank's foreground cannot be seen: any is fine for blanked cells.
+        # A blank's foreground cannot be seen: any is fine for blanked cells,
+        # and for any blank not in reverse video only the background counts.
         if blanked:
             ok = not extras and style.bg is None and style.reverse is False
+        elif shown == ' ' and not style.reverse:
+            ok = not extras and any((style.bg, False) == (choice[1], choice[3]) for choice in choices)
         else:
             ok = not extras and any(got == choice[:4] for choice in choices)
         if not ok:
