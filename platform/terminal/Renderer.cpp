@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <string_view>
 
 namespace tw {
@@ -134,9 +135,11 @@ namespace {
 
 constexpr size_t RowCells = ScreenColCount;
 
+static_assert(sizeof(Cell) == 2, "cells are compared as bytes");
+
 bool SameRow(const Page& a, int rowA, const Page& b, int rowB) {
-    auto from = a.begin() + rowA * ScreenColCount;
-    return std::equal(from, from + ScreenColCount, b.begin() + rowB * ScreenColCount);
+    return std::memcmp(&a[static_cast<size_t>(rowA * ScreenColCount)], &b[static_cast<size_t>(rowB * ScreenColCount)],
+                       RowCells * sizeof(Cell)) == 0;
 }
 
 // Whether a cell of this shape looks the same drawn in `shown` as in
@@ -166,8 +169,18 @@ constexpr int LeastScrollGain = 24;
 }  // namespace
 
 std::string Renderer::Render(const Page& page, bool blinkOn) {
+    // Most presents find the page as it was (the game polls and pauses far
+    // more often than it draws): no cell to look at then.
+    if (valid_ && std::memcmp(page.data(), given_.data(), sizeof(Page)) == 0 && (blinkOn == givenBlinkOn_ || !givenBlinks_))
+        return {};
+    given_ = page;
+    givenBlinkOn_ = blinkOn;
+    givenBlinks_ = false;
     Page shown;
-    for (size_t i = 0; i < shown.size(); ++i) shown[i] = ShownCell(page[i], blinkOn);
+    for (size_t i = 0; i < shown.size(); ++i) {
+        shown[i] = ShownCell(page[i], blinkOn);
+        givenBlinks_ = givenBlinks_ || (page[i].attr & 0x80) != 0;
+    }
     std::string out;
     if (!valid_) {
         out += "\x1b[0m\x1b[2J";
@@ -176,6 +189,7 @@ std::string Renderer::Render(const Page& page, bool blinkOn) {
         ScrollMovedRows(out, shown);
     }
     for (int row = 0; row < ScreenRowCount; ++row) {
+        if (valid_ && SameRow(shown, row, front_, row)) continue;
         const size_t rowStart = static_cast<size_t>(row) * RowCells;
         int col = 0;
         while (col < ScreenColCount) {

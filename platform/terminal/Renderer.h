@@ -110,6 +110,8 @@ private:
     std::array<CellShape, 256> shapes_{};
     std::array<std::array<Style, 256>, 2> styles_{};  // [swapped][attribute]
     Page front_{};  // what the terminal shows (blink already applied)
+    Page given_{};  // the page of the last Render, and its blink phase
+    bool givenBlinkOn_ = true, givenBlinks_ = false;
     bool valid_ = false;
     bool cursorKnown_ = false;
     int cursorRow_ = 0, cursorCol_ = 0;  // 0-based terminal cell

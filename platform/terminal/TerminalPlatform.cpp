@@ -62,8 +62,13 @@ void RestoreTerminal() {
     if (realStderr >= 0) dup2(realStderr, STDERR_FILENO);
 }
 
+// Set by the handlers before they write to the pipe, so that the game's
+// many polls read the pipe only when a signal came.
+volatile sig_atomic_t signalNoted = 0;
+
 void NoteSignal(int sig) {
     int saved = errno;
+    signalNoted = 1;
     auto byte = static_cast<unsigned char>(sig);
     ssize_t ignored = write(signalPipe[1], &byte, 1);
     (void)ignored;
@@ -396,6 +401,8 @@ private:
 
     // ---- Signals, size, and the notice for a small terminal ---------------------
     void HandleSignals() {
+        if (!signalNoted) return;
+        signalNoted = 0;  // before the read: a signal after it is noted again
         unsigned char sigs[64];
         ssize_t n;
         while ((n = read(signalPipe[0], sigs, sizeof sigs)) > 0) {
