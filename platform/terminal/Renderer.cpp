@@ -165,6 +165,9 @@ uint64_t RowHash(const Page& page, int row) {
 // Scrolling costs a dozen bytes or so besides the rows it brings in; it has
 // to save more than that.
 constexpr int LeastScrollGain = 24;
+// Moving cells along a row: by up to a few columns, when it saves more
+// cells than the move, its colours and its command cost in bytes.
+constexpr int MaxShift = 4, LeastShiftGain = 8;
 
 }  // namespace
 
@@ -190,6 +193,7 @@ std::string Renderer::Render(const Page& page, bool blinkOn) {
     }
     for (int row = 0; row < ScreenRowCount; ++row) {
         if (valid_ && SameRow(shown, row, front_, row)) continue;
+        if (valid_) ShiftMovedCells(out, shown, row);
         const size_t rowStart = static_cast<size_t>(row) * RowCells;
         int col = 0;
         while (col < ScreenColCount) {
@@ -340,6 +344,76 @@ void Renderer::ScrollMovedRows(std::string& out, const Page& shown) {
         }
         if (best.shift == 0) return;
         Scroll(out, best.top, best.bottom, best.shift, shown);
+    }
+}
+
+// A die tumbling along its row: the cells from some column on are what the
+// terminal shows a few columns further right (or left). Deleting (or
+// inserting) cells there moves all of them at once; the cells that come in
+// are blanks in the current colours. The row must reach the terminal's
+// right edge, since the whole rest of the line moves.
+void Renderer::ShiftMovedCells(std::string& out, const Page& shown, int row) {
+    if (!settings_.insertDelete || !settings_.eraseFillsColour || settings_.exactCells ||
+        settings_.left + ScreenColCount != settings_.termCols)
+        return;
+    auto at = [row](const Page& p, int c) -> const Cell& { return p[static_cast<size_t>(row * ScreenColCount + c)]; };
+    for (int pass = 0; pass < 2; ++pass) {
+        // A move cannot gain more cells than are wrong now.
+        if (Differing(shown, row, row) <= LeastShiftGain) return;
+        // Cells of the row that moving gains, against the move's own bytes.
+        int bestGain = LeastShiftGain, bestCol = 0, bestShift = 0;
+        std::array<int, ScreenColCount + 1> moved{};  // from c on: cells right after the move, less right now
+        for (int shift = -MaxShift; shift <= MaxShift; ++shift) {
+            if (shift == 0) continue;
+            const int k = shift > 0 ? shift : -shift;
+            // Nor more than the wrong cells it would make right, and the k
+            // that come in.
+            int couldGain = k;
+            for (int c = std::max(0, shift); c < std::min(ScreenColCount, ScreenColCount + shift); ++c)
+                couldGain += at(shown, c) == at(front_, c - shift) && !(at(shown, c) == at(front_, c)) ? 1 : 0;
+            if (couldGain <= bestGain) continue;
+            auto now = [&](int c) { return at(shown, c) == at(front_, c) ? 1 : 0; };
+            // A delete brings blanks in at the row's end, in the colours of
+            // its last cell; an insert at its own column.
+            const Cell endFill{' ', at(shown, ScreenColCount - 1).attr};
+            moved[ScreenColCount] = 0;
+            for (int c = ScreenColCount - 1; c >= 0; --c) {
+                int from = c - shift;
+                int right = shift < 0 ? (from < ScreenColCount ? at(shown, c) == at(front_, from) : at(shown, c) == endFill)
+                                      : (from >= 0 && at(shown, c) == at(front_, from));
+                moved[static_cast<size_t>(c)] = moved[static_cast<size_t>(c + 1)] + right - now(c);
+            }
+            for (int a = 0; a + k < ScreenColCount; ++a) {
+                int gain;
+                const Cell fill = shift < 0 ? endFill : Cell{' ', at(shown, a).attr};
+                if (styles_[0][fill.attr].reverse) continue;
+                if (shift < 0) {
+                    gain = moved[static_cast<size_t>(a)];
+                } else {
+                    gain = moved[static_cast<size_t>(a + k)];
+                    for (int c = a; c < a + k; ++c) gain += (at(shown, c) == fill ? 1 : 0) - now(c);
+                }
+                if (gain > bestGain) {
+                    bestGain = gain;
+                    bestCol = a;
+                    bestShift = shift;
+                }
+            }
+        }
+        if (bestShift == 0) return;
+        const int k = bestShift > 0 ? bestShift : -bestShift;
+        const int firstIn = bestShift < 0 ? ScreenColCount - k : bestCol;
+        const Cell fill{' ', at(shown, firstIn).attr};
+        MoveTo(out, row, bestCol, shown);
+        SetStyle(out, Look{" ", styles_[0][fill.attr], CellShape::Blank});
+        out += "\x1b[" + Number(k) + (bestShift < 0 ? "P" : "@");
+        auto line = front_.begin() + row * ScreenColCount;
+        if (bestShift < 0) {
+            std::copy(line + bestCol + k, line + ScreenColCount, line + bestCol);
+        } else {
+            std::copy_backward(line + bestCol, line + ScreenColCount - k, line + ScreenColCount);
+        }
+        std::fill_n(line + firstIn, k, fill);
     }
 }
 

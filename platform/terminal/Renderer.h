@@ -26,6 +26,7 @@ struct RenderSettings {
     bool eraseChars = false;        // ECH, erasing a count of cells
     bool scrollRegions = false;     // a scroll region with index / reverse index
     bool scrollCounts = false;      // scrolling a region by a count at once
+    bool insertDelete = false;      // ICH and DCH, moving the rest of a line
     Repeat repeat = Repeat::Never;
     // Every cell drawn in its own colours and characters: no erases, no
     // scrolling, no colours a cell does not show left as they were. A
@@ -92,6 +93,9 @@ private:
     };
     using RowHashes = std::array<uint64_t, ScreenRowCount>;
     Band BestBand(const Page& shown, int shift, const RowHashes& now, const RowHashes& was) const;
+    // Moves the rest of a row sideways (inserting or deleting cells) where
+    // its cells moved along it, when that saves bytes.
+    void ShiftMovedCells(std::string& out, const Page& shown, int row);
     void Scroll(std::string& out, int top, int bottom, int shift, const Page& shown);
     int Differing(const Page& shown, int row, int frontRow) const;
 

@@ -79,6 +79,7 @@ TermCaps TermCapsOf(const char* term, int fd, const char* tmux) {
         caps.eraseChars = has("ech");
         caps.scrollRegions = has("csr") && has("ind") && has("ri");
         caps.scrollCounts = has("indn") && has("rin");
+        caps.insertDelete = has("ich") && has("dch");
         caps.repeat = ChooseRepeat(has("rep"), term, tmux);
         caps.multiplexer = InMultiplexer(term, tmux);
         del_curterm(set_curterm(nullptr));
@@ -95,6 +96,7 @@ void UseAbilities(const TermCaps& caps, RenderSettings& settings) {
     settings.scrollRegions = caps.scrollRegions;
     settings.scrollCounts = caps.scrollCounts;
     settings.repeat = caps.repeat;
+    settings.insertDelete = caps.insertDelete;
     if (caps.multiplexer) {
         settings.eraseFillsColour = settings.scrollRegions = false;
         settings.exactCells = true;

@@ -18,6 +18,7 @@ struct TermCaps {
     bool utf8 = true;
     // What the presenter may send beyond moves and writes (see RenderSettings).
     bool eraseFillsColour = false, eraseChars = false, scrollRegions = false, scrollCounts = false;
+    bool insertDelete = false;
     Repeat repeat = Repeat::Never;
     bool multiplexer = false;  // inside tmux or screen
     std::vector<std::pair<std::string, uint8_t>> keyStrings;  // sequence, PC scan code

@@ -106,15 +106,15 @@ TEST(TerminalAbilities, RepeatOnlyAfterAsciiWhereItIsMishandledAfterOthers) {
 TEST(TerminalAbilities, ReadFromTheDatabaseEntry) {
     struct Case {
         const char* term;
-        bool bce, ech, scrollRegions, scrollCounts;
+        bool bce, ech, scrollRegions, scrollCounts, insertDelete;
         Repeat repeat;
     };
     const Case cases[] = {
-        {"xterm-256color", true, true, true, true, Repeat::AfterAny},
-        {"linux", true, true, true, false, Repeat::Never},
-        {"tmux-256color", false, false, true, true, Repeat::Never},
-        {"vt100", false, false, true, false, Repeat::Never},
-        {"no-such-terminal", false, false, false, false, Repeat::Never},
+        {"xterm-256color", true, true, true, true, true, Repeat::AfterAny},
+        {"linux", true, true, true, false, true, Repeat::Never},
+        {"tmux-256color", false, false, true, true, true, Repeat::Never},
+        {"vt100", false, false, true, false, false, Repeat::Never},
+        {"no-such-terminal", false, false, false, false, false, Repeat::Never},
     };
     for (const Case& c : cases) {
         TermCaps caps = TermCapsOf(c.term, -1, nullptr);
@@ -122,6 +122,7 @@ TEST(TerminalAbilities, ReadFromTheDatabaseEntry) {
         EXPECT_EQ(caps.eraseChars, c.ech) << c.term;
         EXPECT_EQ(caps.scrollRegions, c.scrollRegions) << c.term;
         EXPECT_EQ(caps.scrollCounts, c.scrollCounts) << c.term;
+        EXPECT_EQ(caps.insertDelete, c.insertDelete) << c.term;
         EXPECT_EQ(caps.repeat, c.repeat) << c.term;
     }
     // Inside tmux only what leaves tmux's copy of the screen the same

@@ -60,11 +60,11 @@ const TerminalSetup Setups[] = {
     {"monochrome", {ColourMode::Monochrome, true, 0, 0, 80}, 25, 80},
     // With erases, scroll regions and repeat, as xterm, tmux, the Linux
     // console have them; centred, where scrolling whole rows is not allowed.
-    {"xterm abilities", {ColourMode::Cube256, true, 0, 0, 80, true, true, true, true, Repeat::AfterAny}, 25, 80},
-    {"tmux abilities", {ColourMode::Ansi16, true, 0, 0, 80, false, true, false, true, Repeat::AfterAscii, true}, 25, 80},
-    {"console abilities ascii", {ColourMode::Ansi8, false, 0, 0, 80, true, true, true, false, Repeat::Never}, 25, 80},
-    {"centred abilities", {ColourMode::TrueColour, true, 2, 5, 90, true, true, true, true, Repeat::AfterAny}, 29, 90},
-    {"monochrome abilities", {ColourMode::Monochrome, true, 0, 0, 80, true, true, true, true, Repeat::AfterAny}, 25, 80},
+    {"xterm abilities", {ColourMode::Cube256, true, 0, 0, 80, true, true, true, true, true, Repeat::AfterAny}, 25, 80},
+    {"tmux abilities", {ColourMode::Ansi16, true, 0, 0, 80, false, true, false, true, true, Repeat::AfterAscii, true}, 25, 80},
+    {"console abilities ascii", {ColourMode::Ansi8, false, 0, 0, 80, true, true, true, false, true, Repeat::Never}, 25, 80},
+    {"centred abilities", {ColourMode::TrueColour, true, 2, 5, 90, true, true, true, true, true, Repeat::AfterAny}, 29, 90},
+    {"monochrome abilities", {ColourMode::Monochrome, true, 0, 0, 80, true, true, true, true, true, Repeat::AfterAny}, 25, 80},
 };
 
 void PrintTo(const TerminalSetup& s, std::ostream* os) { *os << s.name; }
@@ -134,6 +134,16 @@ TEST_P(RendererSetup, MovingBandsAndRunsKeepTheTerminalEqualToThePage) {
             if (from >= top && from <= bottom) std::copy_n(row(page, from), ScreenColCount, row(next, r));
             else std::fill_n(row(next, r), ScreenColCount, Cell{random() % 2 ? uint8_t{' '} : uint8_t{0xB1}, static_cast<uint8_t>(random() % 128)});
         }
+        // And the rest of a row moved sideways, as a tumbling die does.
+        int sideRow = static_cast<int>(random() % 25), from = static_cast<int>(random() % 60);
+        int side = static_cast<int>(random() % 9) - 4;
+        Page shifted = next;
+        for (int c = from; c < 80; ++c) {
+            int src = c - side;
+            shifted[static_cast<size_t>(sideRow * 80 + c)] =
+                src >= from && src < 80 ? next[static_cast<size_t>(sideRow * 80 + src)] : Cell{' ', 0x5F};
+        }
+        next = shifted;
         for (int k = 0; k < 3; ++k) next[random() % CellsPerPage] = Cell{static_cast<uint8_t>(random()), static_cast<uint8_t>(random())};
         page = next;
         PLAY(terminal, renderer.Render(page, round % 7 != 6));
@@ -218,7 +228,7 @@ TEST(Renderer, RectangleChangeSendsOnlyItsCells) {
 RenderSettings Abilities(bool on, Repeat repeat = Repeat::AfterAny) {
     RenderSettings s;
     s.mode = ColourMode::Cube256;
-    s.eraseFillsColour = s.eraseChars = s.scrollRegions = s.scrollCounts = on;
+    s.eraseFillsColour = s.eraseChars = s.scrollRegions = s.scrollCounts = s.insertDelete = on;
     s.repeat = on ? repeat : Repeat::Never;
     return s;
 }
@@ -274,6 +284,30 @@ TEST(Renderer, RowsThatMovedAreScrolledNotRedrawn) {
         PLAY(terminal, bytes);
         ExpectShows(terminal, after, centred, true);
         EXPECT_FALSE(SetsScrollRegion(bytes));
+    }
+}
+
+// A die tumbling in from the right edge: the rest of its row moves left.
+TEST(Renderer, CellsThatMovedAlongARowAreShiftedNotRedrawn) {
+    Page before{};
+    for (int c = 0; c < 80; ++c) before[static_cast<size_t>(16 * 80 + c)] = Cell{' ', 0x5F};
+    const std::string text = "\xDB\xDF\xDB two dice \xDF\xDB\xDF";
+    for (size_t i = 0; i < text.size(); ++i)
+        before[16 * 80 + 55 + i] = Cell{static_cast<uint8_t>(text[i]), 0x2F};
+    for (int shift : {-2, 3}) {
+        Page after = before;
+        for (int c = 40; c < 80; ++c) {
+            int from = c - shift;
+            after[static_cast<size_t>(16 * 80 + c)] =
+                from >= 40 && from < 80 ? before[static_cast<size_t>(16 * 80 + from)] : Cell{' ', 0x5F};
+        }
+        std::string shifted = Step(Abilities(true), before, after);
+        EXPECT_NE(shifted.find(shift < 0 ? "\x1b[2P" : "\x1b[3@"), std::string::npos) << shift;
+        RenderSettings multiplexer = Abilities(true);
+        multiplexer.exactCells = true;
+        std::string written = Step(multiplexer, before, after);
+        EXPECT_EQ(written.find('P'), std::string::npos);
+        EXPECT_EQ(written.find('@'), std::string::npos);
     }
 }
 
