@@ -84,6 +84,11 @@ Glyph GlyphOf(uint8_t code, bool utf8) {
 
 std::string GlyphText(uint8_t code, bool utf8) { return GlyphOf(code, utf8).text; }
 
+std::string PlainGlyphText(uint8_t code, bool utf8) {
+    if (!utf8 && Swapped(code)) return code == FullBlock ? "#" : "%";
+    return GlyphText(code, utf8);
+}
+
 std::vector<std::string> NoticeLines(const std::string& title, int cols, int rows) {
     const std::string need = SizeText(ScreenColCount, ScreenRowCount), now = SizeText(cols, rows);
     const std::vector<std::vector<std::string>> texts = {

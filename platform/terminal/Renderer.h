@@ -46,6 +46,9 @@ struct Glyph {
 };
 Glyph GlyphOf(uint8_t code, bool utf8);
 std::string GlyphText(uint8_t code, bool utf8);
+// The same for text without colours (the last screen left above the
+// shell's prompt): there a block needs a mark of its own.
+std::string PlainGlyphText(uint8_t code, bool utf8);
 
 // Which colours of a cell can be seen: a blank shows only its background.
 // (A full block would show only its foreground, but many fonts leave a

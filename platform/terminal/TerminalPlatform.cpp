@@ -339,7 +339,7 @@ private:
         for (int r = 0; r < rows; ++r) {
             std::string line;
             for (int c = 0; c < ScreenColCount; ++c)
-                line += GlyphText(page[static_cast<size_t>(r * ScreenColCount + c)].ch, caps_.utf8);
+                line += PlainGlyphText(page[static_cast<size_t>(r * ScreenColCount + c)].ch, caps_.utf8);
             line.erase(line.find_last_not_of(' ') + 1);
             text += line + "\r\n";
         }

@@ -430,6 +430,11 @@ TEST(Glyphs, TableOfLookAlikes) {
         EXPECT_EQ(GlyphText(c.code, true), c.utf8) << int(c.code);
         EXPECT_EQ(GlyphText(c.code, false), c.ascii) << int(c.code);
     }
+    // Without colours a block drawn as a coloured blank would vanish.
+    EXPECT_EQ(PlainGlyphText(219, false), "#");
+    EXPECT_EQ(PlainGlyphText(178, false), "%");
+    EXPECT_EQ(PlainGlyphText(219, true), "█");
+    EXPECT_EQ(PlainGlyphText(223, false), "\"");
 }
 
 // Without UTF-8 the blocks must stay apart from each other and from the
