@@ -101,7 +101,7 @@ void InitSession() {
         Board.DoorShut[static_cast<size_t>(d)] = false;
     }
     Board.Dice = {};
-    for (int i = 1; i <= 10; ++i) Scores.TopTen[static_cast<size_t>(i)] = TopTenEntry{};
+    EmptyTopTen();
     G.PlayAgain = false;
     G.SamePlayers = false;
 

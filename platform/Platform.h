@@ -6,6 +6,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -103,11 +104,55 @@ public:
     const std::vector<std::string>& Arguments() const { return arguments_; }
     virtual Date Today() = 0;
     virtual std::string CurrentDirectory();
+
+    // ---- Files -------------------------------------------------------------
+    // Reads the whole file a name leads to (links followed, when they are the
+    // player's, root's or the file owner's; see ReplaceFile). CannotOpen with
+    // the error when it is missing (ENOENT), not a regular file, or not
+    // readable; with needWrite also when it is not writable, and when no
+    // write bit is set at all, so a read-only file stays read-only even for
+    // root. ReadError when a read fails after the open.
     virtual FileStatus ReadWholeFile(const std::string& name, bool needWrite,
                                      std::vector<uint8_t>& out, int& error);
-    // Replaces the file in one step (new file beside it, flushed, renamed
-    // over it). Returns 0, or an operating-system error code.
+    // Puts data into the file a name leads to, never leaving it half written.
+    // A link is followed, and the file it leads to is replaced in its own
+    // folder; but only a link that is the player's own or root's, or belongs
+    // to the owner of the file it leads to (else EACCES): a link planted in a
+    // shared folder never leads the game to write someone else's file. The
+    // new file is written beside the old one under a name of this process's
+    // own, flushed, given the old one's permission bits (and owner and group
+    // where the system allows), and renamed over it. The file is rewritten in
+    // place (written, flushed) instead when it has more than one name, or
+    // when its folder refuses the new file or the rename. A missing file is
+    // made complete and flushed before it has the name, and never over a file
+    // another process makes meanwhile: then EEXIST, and the caller may read
+    // that file and try again. A link that leads nowhere gives ENOENT: no file
+    // is made where a link points. A file that is not writable (no write bit
+    // set counts too) gives EACCES and is left alone. Returns 0, or an
+    // operating-system error code.
     virtual int ReplaceFile(const std::string& name, const std::vector<uint8_t>& data);
+    // A lock on a file, held until the object is destroyed.
+    class FileLock {
+    public:
+        virtual ~FileLock() = default;
+    };
+    // Waits for a lock on the file a name leads to (links followed):
+    // exclusive for an update, shared for a read. Holders of the exclusive
+    // lock read the file, then ReplaceFile it, then release the lock, so no
+    // two updates overlap. A lock taken on a file that was replaced while
+    // waiting moves to the file that has the name now; while the file is
+    // missing, the lock is on the making of it, so a second holder finds the
+    // first one's file. When the file cannot be opened at all, or the system
+    // has no locks there, nothing is locked and the object holds nothing; it
+    // never fails otherwise.
+    virtual std::unique_ptr<FileLock> LockFile(const std::string& name, bool exclusive);
+    // Writes data to a new file in the program's state folder (see
+    // StateFolder; made when missing), named name, or name with -2, -3, ...
+    // before its extension when that is taken: an earlier file is never
+    // replaced. Returns 0 and the file's full path in path, or an
+    // operating-system error code (ENOENT when there is no state folder).
+    virtual int KeepSpareFile(const std::string& program, const std::string& name,
+                              const std::vector<uint8_t>& data, std::string& path);
 
     // ---- Console (the run time's CRT text output and line input) -----------
     // Written into page 0 with its own cursor, line ends and scrolling.
@@ -153,6 +198,13 @@ private:
     std::function<void(int)> quitHandler_;
     std::vector<std::string> arguments_;
 };
+
+// The folder where a program keeps its own files (its log, spare copies):
+// $XDG_STATE_HOME/<program>, else $HOME/.local/state/<program>, <program>
+// being the letters and digits of the program's title in lower case; only
+// absolute settings count. "" when neither is set. With create, the missing
+// folders are made (mode 0700).
+std::string StateFolder(const std::string& program, bool create);
 
 // The platform the program runs on, installed once at start-up.
 Platform& Machine();

@@ -20,6 +20,13 @@ struct TopTenEntry {
     std::string Date;  // at most 10 characters
 };
 
+// An entry this run put on the top-ten list, and whether a demonstration
+// game put it there.
+struct NewTopTenEntry {
+    TopTenEntry Entry;
+    bool InDemo = false;
+};
+
 // One seat's figures over the games of a group.
 struct SeatStats {
     double Total = 0;  // points in all the group's games
@@ -35,6 +42,10 @@ struct ScoreKeeping {
     int RoundNo = 0;                        // rounds played in this game (5 in all)
     std::array<TopTenEntry, 11> TopTen{};   // the top ten, entries 1..10
     bool TopTenChanged = false;             // the list differs from the score file
+    // The score file as this run last read or wrote it (empty when none was
+    // read), and the entries put on the list since then, in order.
+    std::vector<uint8_t> TopTenFileBytes;
+    std::vector<NewTopTenEntry> TopTenNewEntries;
     std::array<SeatStats, 8> Stats{};       // seats 1..7
     int StatsGames = 0;                     // games in the current group's totals
     int HighScore = 1;                      // the best score on the last scoreboard drawn
@@ -53,10 +64,14 @@ std::vector<uint8_t> EncodeTopTen(const std::array<TopTenEntry, 11>& list);
 // Decodes ten records; the data holds at least 240 bytes.
 void DecodeTopTen(const std::vector<uint8_t>& data, std::array<TopTenEntry, 11>& list);
 void LoadTopTen();
+// Writes this run's entries into the score file; a failure stops the program
+// with a report, the list kept in a spare file.
 void SaveTopTen();
-// Saves the list if it changed and is kept: at the end of the program and
-// when a signal ends it.
+// The farewell's saving step, also taken when a signal ends the program.
 void SaveScoresIfNeeded();
+// Empties the list for a new pass of the show screens, after saving what
+// people (not demonstration games) entered.
+void EmptyTopTen();
 void TopTenInsert(int seat);
 void ShowTopTen(int highlight);
 

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 
 namespace tw {
@@ -32,11 +33,27 @@ std::string GetText(const std::vector<uint8_t>& data, size_t at) {
     return std::string(first, first + static_cast<std::ptrdiff_t>(n));
 }
 
-// A file failure ends the program. The report never quotes the file's bytes.
-void StopOnFileError(int code, const std::string& cause, const std::string& advice) {
-    Machine().Fail(code, "Score file " + ScoreFileName() + " in the current directory: " + cause + "; " +
-                             advice + ".");
+// Enters the entry above every lower or equal score; the line it took, or 0
+// when it is below all ten.
+int EnterInto(std::array<TopTenEntry, 11>& list, const TopTenEntry& entry) {
+    int p = 1;
+    while (p <= 10 && entry.Score < list[static_cast<size_t>(p)].Score) ++p;
+    if (p > 10) return 0;
+    for (int k = 10; k > p; --k) list[static_cast<size_t>(k)] = list[static_cast<size_t>(k - 1)];
+    list[static_cast<size_t>(p)] = entry;
+    return p;
 }
+
+// A file failure ends the program with a one-line report. The report never
+// quotes the file's bytes.
+[[noreturn]] void StopOnFileError(int code, const std::string& cause, const std::string& advice,
+                                  const std::string& kept = "") {
+    Machine().Fail(code, "Score file " + ScoreFileName() + " in the current directory: " + cause + "; " + advice +
+                             (kept.empty() ? "" : "; " + kept) + ".");
+    std::abort();  // a backend's Fail never comes back
+}
+
+std::string Because(int err) { return std::string(" (") + std::strerror(err) + ")"; }
 
 std::string WriteAdvice(int err) {
     switch (err) {
@@ -52,6 +69,92 @@ std::string WriteAdvice(int err) {
         return "move the folder of that name away and start again";
     default:
         return "check the folder and start again";
+    }
+}
+
+// Writing the data failed (as against opening or making the file): the run
+// time's 101; other failures stop with the system's own code.
+int SaveFailureCode(int err) {
+    return err == ENOSPC || err == EDQUOT || err == EFBIG || err == EIO ? 101 : err;
+}
+
+// A save that cannot happen leaves the list in a file of its own in the state
+// folder; the words for the report say where it went, or that it went nowhere.
+std::string KeepSpare(const std::array<TopTenEntry, 11>& list, const std::string& what) {
+    std::string path;
+    int err = Machine().KeepSpareFile(Texts.Title, ScoreFileName(), EncodeTopTen(list), path);
+    if (err != 0) return what + " could not be kept elsewhere either" + Because(err);
+    return what + " is kept in " + path;
+}
+
+// The list to write over the file as it is now: the list the players saw
+// when no one else changed the file since this run read it, otherwise the
+// file's own list with this run's entries entered into it as they were made.
+std::array<TopTenEntry, 11> ListToWrite(const std::vector<uint8_t>& fileNow, const std::vector<TopTenEntry>& entries) {
+    const bool unchanged = fileNow == Scores.TopTenFileBytes;
+    if (unchanged && entries.size() == Scores.TopTenNewEntries.size()) return Scores.TopTen;
+    std::array<TopTenEntry, 11> list{};
+    if (!fileNow.empty()) DecodeTopTen(fileNow, list);
+    for (const TopTenEntry& e : entries) EnterInto(list, e);
+    return list;
+}
+
+bool PeopleEntered() {
+    return std::any_of(Scores.TopTenNewEntries.begin(), Scores.TopTenNewEntries.end(),
+                       [](const NewTopTenEntry& e) { return !e.InDemo; });
+}
+
+// Saves this run's entries (with those of demonstration games, or without)
+// into the score file, under its lock: the file is read again first, so a
+// file another copy has changed keeps its entries, and a file that exists
+// but cannot be read is never written over.
+void SaveEntries(bool withDemoEntries) {
+    std::vector<TopTenEntry> entries;
+    for (const NewTopTenEntry& e : Scores.TopTenNewEntries)
+        if (withDemoEntries || !e.InDemo) entries.push_back(e.Entry);
+    const std::string name = ScoreFileName();
+    // The list as this run knows it, for the spare file when the file as it
+    // is now cannot be had.
+    auto keepUnread = [&entries] { return KeepSpare(ListToWrite(Scores.TopTenFileBytes, entries), "this run's list"); };
+    // A copy that makes the missing file while we write ours makes us start
+    // over with its file; a few rounds are plenty.
+    for (int round = 1;; ++round) {
+        auto lock = Machine().LockFile(name, true);
+        std::vector<uint8_t> fileNow;
+        int err = 0;
+        switch (Machine().ReadWholeFile(name, true, fileNow, err)) {
+        case FileStatus::CannotOpen:
+            if (err == ENOENT) break;  // it is made
+            if (err == EISDIR)
+                StopOnFileError(err, "not saved, a folder has its name", WriteAdvice(err),
+                                keepUnread() + ", to be moved into its place");
+            StopOnFileError(err, "not saved, it could not be opened for reading and writing" + Because(err),
+                            "make it a file you may read and write and start again", keepUnread());
+        case FileStatus::ReadError:
+            StopOnFileError(100, "not saved, it could not be read" + Because(err),
+                            "move the damaged file away and start again", keepUnread());
+        case FileStatus::Ok:
+            if (fileNow.size() < static_cast<size_t>(ScoreFileSize))
+                StopOnFileError(100, "not saved, it is damaged (shorter than " + std::to_string(ScoreFileSize) +
+                                         " bytes)",
+                                "move the damaged file away and start again", keepUnread());
+            break;
+        }
+        const std::array<TopTenEntry, 11> list = ListToWrite(fileNow, entries);
+        const std::vector<uint8_t> bytes = EncodeTopTen(list);
+        err = Machine().ReplaceFile(name, bytes);
+        if (err == EEXIST && round < 10) continue;
+        if (err != 0)
+            StopOnFileError(SaveFailureCode(err), "could not be written" + Because(err), WriteAdvice(err),
+                            KeepSpare(list, "this run's list") + ", to be moved into its place");
+        if (entries.size() == Scores.TopTenNewEntries.size()) {
+            Scores.TopTen = list;
+            Scores.TopTenNewEntries.clear();
+        } else {
+            std::erase_if(Scores.TopTenNewEntries, [](const NewTopTenEntry& e) { return !e.InDemo; });
+        }
+        Scores.TopTenFileBytes = bytes;
+        return;
     }
 }
 
@@ -90,43 +193,57 @@ void DecodeTopTen(const std::vector<uint8_t>& data, std::array<TopTenEntry, 11>&
 }
 
 void LoadTopTen() {
+    const std::string name = ScoreFileName();
     std::vector<uint8_t> data;
     int err = 0;
-    switch (Machine().ReadWholeFile(ScoreFileName(), /*needWrite*/ true, data, err)) {
+    Scores.TopTenFileBytes.clear();
+    Scores.TopTenNewEntries.clear();
+    FileStatus status = FileStatus::Ok;
+    {
+        auto lock = Machine().LockFile(name, false);  // never half of another copy's rewrite
+        status = Machine().ReadWholeFile(name, /*needWrite*/ true, data, err);
+    }
+    switch (status) {
     case FileStatus::CannotOpen:
-        return;  // missing, or not ours to rewrite: the list stays empty
+        return;  // missing, or not ours to rewrite: the list stays empty, and such a file is never written over
     case FileStatus::ReadError:
-        StopOnFileError(err != 0 ? err : 100, std::string("could not be read (") + std::strerror(err) + ")",
-                        "move the damaged file away and start again");
-        return;
+        StopOnFileError(100, "could not be read" + Because(err), "move the damaged file away and start again");
     case FileStatus::Ok:
         break;
     }
-    if (data.size() < static_cast<size_t>(ScoreFileSize)) {
+    if (data.size() < static_cast<size_t>(ScoreFileSize))
         StopOnFileError(100, "damaged, it is shorter than " + std::to_string(ScoreFileSize) + " bytes",
                         "move the damaged file away and start again");
-        return;
-    }
     DecodeTopTen(data, Scores.TopTen);
+    Scores.TopTenFileBytes = std::move(data);
 }
 
-void SaveTopTen() {
-    int err = Machine().ReplaceFile(ScoreFileName(), EncodeTopTen(Scores.TopTen));
-    if (err != 0)
-        StopOnFileError(101, std::string("could not be written (") + std::strerror(err) + ")", WriteAdvice(err));
-}
+void SaveTopTen() { SaveEntries(/*withDemoEntries*/ true); }
 
 void SaveScoresIfNeeded() {
-    if (Scores.TopTenChanged && Options.TopTenOn && !Options.DemoMode) SaveTopTen();
+    if (!Options.TopTenOn) return;
+    if (!Options.DemoMode) {
+        if (Scores.TopTenChanged) SaveTopTen();
+    } else if (PeopleEntered()) {
+        // Demonstration mode switched on after people entered the list: their
+        // entries are kept, those of the demonstration games are not.
+        SaveEntries(/*withDemoEntries*/ false);
+    }
+}
+
+void EmptyTopTen() {
+    if (Options.TopTenOn && PeopleEntered()) SaveEntries(/*withDemoEntries*/ false);
+    for (int i = 1; i <= 10; ++i) Scores.TopTen[static_cast<size_t>(i)] = TopTenEntry{};
+    Scores.TopTenNewEntries.clear();
+    Scores.TopTenFileBytes.clear();
 }
 
 void TopTenInsert(int seat) {
     const PlayerSlot& player = Table.Seats[static_cast<size_t>(seat)];
-    int p = 1;
-    while (p <= 10 && player.Score < Scores.TopTen[static_cast<size_t>(p)].Score) ++p;
-    if (p > 10) return;
-    for (int k = 10; k > p; --k) Scores.TopTen[static_cast<size_t>(k)] = Scores.TopTen[static_cast<size_t>(k - 1)];
-    Scores.TopTen[static_cast<size_t>(p)] = TopTenEntry{player.Score, Cut(player.Name), DateText(Machine().Today())};
+    const TopTenEntry entry{player.Score, Cut(player.Name), DateText(Machine().Today())};
+    int p = EnterInto(Scores.TopTen, entry);
+    if (p == 0) return;
+    Scores.TopTenNewEntries.push_back({entry, Options.DemoMode});
     Scores.TopTenChanged = true;
     ShowTopTen(p);
 }

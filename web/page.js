@@ -269,6 +269,8 @@ var Module;
         }
         return { rows, attrs, codes };
       },
+      // The game waits for input and idles in the wait: a click now counts.
+      waiting() { return Module._tw_web_waiting() !== 0; },
       frames() { return frames; },
       ended() { return ended; },
       tones() { return tones; },

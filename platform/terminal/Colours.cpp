@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <string_view>
+#include <utility>
 
 namespace tw {
 
@@ -65,7 +66,7 @@ int Nearest256(uint32_t rgb) {
     return greyDist < cubeDist ? 232 + gi2 : cube;
 }
 
-Style StyleOf(uint8_t attr, ColourMode mode) {
+Style StyleOf(uint8_t attr, ColourMode mode, bool swapped) {
     int fg = attr & 0x0F;
     int bg = (attr >> 4) & 0x07;
     Style s;
@@ -94,6 +95,18 @@ Style StyleOf(uint8_t attr, ColourMode mode) {
         s.bold = (fg & 8) != 0;
         s.hidden = (attr & 0x77) == 0;
         break;
+    }
+    if (swapped) {
+        if (mode == ColourMode::Monochrome) {
+            s.reverse = !s.reverse;
+        } else if (mode == ColourMode::Ansi8) {
+            // No bright backgrounds here: the block's colour loses its bold.
+            s.fg = static_cast<uint32_t>(AnsiOfPc[bg]);
+            s.bg = static_cast<uint32_t>(AnsiOfPc[fg & 7]);
+            s.bold = false;
+        } else {
+            std::swap(s.fg, s.bg);
+        }
     }
     return s;
 }

@@ -49,24 +49,58 @@ ColourMode ChooseColourMode(const char* colorterm, const char* noColor, int data
     return ColourMode::Ansi8;
 }
 
-TermCaps DetectTermCaps(int fd) {
+bool InMultiplexer(std::string_view term, const char* tmux) {
+    return Set(tmux) || term.substr(0, 4) == "tmux" || term.substr(0, 6) == "screen";
+}
+
+Repeat ChooseRepeat(bool entryHasRep, std::string_view term, const char* tmux) {
+    if (!entryHasRep) return Repeat::Never;
+    return InMultiplexer(term, tmux) ? Repeat::AfterAscii : Repeat::AfterAny;
+}
+
+TermCaps TermCapsOf(const char* term, int fd, const char* tmux) {
     TermCaps caps;
-    const char* term = std::getenv("TERM");
     caps.utf8 = std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0;
 
     int colours = -1;
     int error = 0;
     if (term != nullptr && setupterm(term, fd, &error) == 0) {
+        auto has = [](const char* name) {
+            char* s = tigetstr(const_cast<char*>(name));
+            return s != nullptr && s != reinterpret_cast<char*>(-1);
+        };
         colours = tigetnum(const_cast<char*>("colors"));
         if (colours < 0) colours = 0;  // the entry has no colours
         for (const auto& [name, scan] : KeyCapabilities) {
             char* s = tigetstr(const_cast<char*>(name));
             if (s != nullptr && s != reinterpret_cast<char*>(-1)) caps.keyStrings.emplace_back(s, scan);
         }
+        caps.eraseFillsColour = tigetflag(const_cast<char*>("bce")) > 0;
+        caps.eraseChars = has("ech");
+        caps.scrollRegions = has("csr") && has("ind") && has("ri");
+        caps.scrollCounts = has("indn") && has("rin");
+        caps.insertDelete = has("ich") && has("dch");
+        caps.repeat = ChooseRepeat(has("rep"), term, tmux);
+        caps.multiplexer = InMultiplexer(term, tmux);
         del_curterm(set_curterm(nullptr));
     }
     caps.mode = ChooseColourMode(std::getenv("COLORTERM"), std::getenv("NO_COLOR"), colours, term ? term : "");
     return caps;
+}
+
+TermCaps DetectTermCaps(int fd) { return TermCapsOf(std::getenv("TERM"), fd, std::getenv("TMUX")); }
+
+void UseAbilities(const TermCaps& caps, RenderSettings& settings) {
+    settings.eraseFillsColour = caps.eraseFillsColour;
+    settings.eraseChars = caps.eraseChars;
+    settings.scrollRegions = caps.scrollRegions;
+    settings.scrollCounts = caps.scrollCounts;
+    settings.repeat = caps.repeat;
+    settings.insertDelete = caps.insertDelete;
+    if (caps.multiplexer) {
+        settings.eraseFillsColour = settings.scrollRegions = false;
+        settings.exactCells = true;
+    }
 }
 
 }  // namespace tw

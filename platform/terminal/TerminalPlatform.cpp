@@ -62,8 +62,13 @@ void RestoreTerminal() {
     if (realStderr >= 0) dup2(realStderr, STDERR_FILENO);
 }
 
+// Set by the handlers before they write to the pipe, so that the game's
+// many polls read the pipe only when a signal came.
+volatile sig_atomic_t signalNoted = 0;
+
 void NoteSignal(int sig) {
     int saved = errno;
+    signalNoted = 1;
     auto byte = static_cast<unsigned char>(sig);
     ssize_t ignored = write(signalPipe[1], &byte, 1);
     (void)ignored;
@@ -115,23 +120,9 @@ std::string SafeTitle(const std::string& title) {
 
 // Where stderr goes while the game owns the screen.
 int OpenLogFile(const std::string& title) {
-    std::string name;
-    for (char c : title)
-        if ((c >= 'a' && c <= 'z') || (c >= '0' && c <= '9')) name += c;
-        else if (c >= 'A' && c <= 'Z') name += static_cast<char>(c - 'A' + 'a');
-    if (name.empty()) name = "terminal";
-    std::string folder;
-    if (const char* state = std::getenv("XDG_STATE_HOME"); state && *state == '/') {
-        folder = state;
-    } else if (const char* home = std::getenv("HOME"); home && *home == '/') {
-        folder = std::string(home) + "/.local/state";
-    }
     int fd = -1;
-    if (!folder.empty()) {
-        folder += "/" + name;
-        for (size_t slash = 1; slash != std::string::npos; slash = folder.find('/', slash + 1))
-            mkdir(folder.substr(0, slash).c_str(), 0700);
-        mkdir(folder.c_str(), 0700);
+    if (std::string folder = StateFolder(title, true); !folder.empty()) {
+        std::string name = folder.substr(folder.rfind('/') + 1);
         fd = open((folder + "/" + name + ".log").c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC | O_NOFOLLOW, 0600);
     }
     if (fd < 0) fd = open("/dev/null", O_WRONLY | O_CLOEXEC);
@@ -334,7 +325,7 @@ private:
         for (int r = 0; r < rows; ++r) {
             std::string line;
             for (int c = 0; c < ScreenColCount; ++c)
-                line += GlyphText(page[static_cast<size_t>(r * ScreenColCount + c)].ch, caps_.utf8);
+                line += PlainGlyphText(page[static_cast<size_t>(r * ScreenColCount + c)].ch, caps_.utf8);
             line.erase(line.find_last_not_of(' ') + 1);
             text += line + "\r\n";
         }
@@ -396,6 +387,8 @@ private:
 
     // ---- Signals, size, and the notice for a small terminal ---------------------
     void HandleSignals() {
+        if (!signalNoted) return;
+        signalNoted = 0;  // before the read: a signal after it is noted again
         unsigned char sigs[64];
         ssize_t n;
         while ((n = read(signalPipe[0], sigs, sizeof sigs)) > 0) {
@@ -431,6 +424,7 @@ private:
         settings.top = std::max(0, (termRows_ - ScreenRowCount) / 2);
         settings.left = std::max(0, (termCols_ - ScreenColCount) / 2);
         settings.termCols = termCols_;
+        UseAbilities(caps_, settings);
         renderer_.Configure(settings);
         shownCursorKnown_ = false;
         noticeShown_ = false;
@@ -458,8 +452,9 @@ private:
     }
 
     void ShowNotice() {
-        std::string text = "\x1b[0m\x1b[2J\x1b[H" + title_ + " needs a terminal of at least 80 x 25.\x1b[2;1HThis one is " +
-                           std::to_string(termCols_) + " x " + std::to_string(termRows_) + ": please make it larger.";
+        std::string text = "\x1b[0m\x1b[2J";
+        std::vector<std::string> lines = NoticeLines(title_, termCols_, termRows_);
+        for (size_t i = 0; i < lines.size(); ++i) text += "\x1b[" + std::to_string(i + 1) + "H" + lines[i];
         Send(text);
         renderer_.ForgetCursorAndStyle();
         noticeShown_ = true;

@@ -158,7 +158,7 @@ int VirtualPlatform::Random(int n) {
 }
 
 int VirtualPlatform::ReplaceFile(const std::string& name, const std::vector<uint8_t>& data) {
-    if (replaceFileError != 0) return replaceFileError;
+    if (writeFileError != 0) return writeFileError;
     return Platform::ReplaceFile(name, data);
 }
 

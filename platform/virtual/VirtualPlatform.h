@@ -71,7 +71,7 @@ public:
     int displayType = 2;
     bool mousePresent = true;
     Date today{2026, 12, 22};
-    int replaceFileError = 0;  // when not 0, ReplaceFile fails with it
+    int writeFileError = 0;  // when not 0, ReplaceFile fails with it
     // When above 0, every Delay lets at least this much virtual time pass, as
     // a real clock moves on even over a pause of nothing; timed events then
     // come due in a program that never waits and never pauses.

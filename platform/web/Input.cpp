@@ -4,6 +4,7 @@
 #include "platform/Platform.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace tw {
 
@@ -76,59 +77,24 @@ std::optional<PcKey> PcKeyOf(const BrowserKey& key) {
 
 // ---- Mouse ----------------------------------------------------------------
 
-void MouseButtons::Press(int button, int row, int col) {
-    held_ |= button;
-    last_.row = std::clamp(row, 1, ScreenRowCount);
-    last_.col = std::clamp(col, 1, ScreenColCount);
-    if (!bracketed_) {
-        Report();
-    } else if (waiting_) {
-        tapped_ |= button;
-    } else {
-        stale_ |= button;
+CellPos CellAt(double x, double y, double width, double height) {
+    if (!(width > 0) || !(height > 0)) return {};
+    int col = static_cast<int>(std::floor(x * ScreenColCount / width)) + 1;
+    int row = static_cast<int>(std::floor(y * ScreenRowCount / height)) + 1;
+    return {std::clamp(row, 1, ScreenRowCount), std::clamp(col, 1, ScreenColCount)};
+}
+
+int ButtonBit(int browserButton) {
+    switch (browserButton) {
+    case 0: return 1;
+    case 1: return 4;
+    case 2: return 2;
+    default: return 0;
     }
 }
 
-void MouseButtons::Release(int button) {
-    held_ &= ~button;
-    stale_ &= ~button;
-    if (!bracketed_) Report();
-}
+void PressButton(MouseLatch& mouse, int bit, CellPos at) { mouse.Change(mouse.Buttons() | bit, at.col, at.row); }
 
-void MouseButtons::Report() {
-    Status s = last_;
-    s.buttons = held_;
-    if (queue_.size() >= QueueSize) queue_.pop_front();
-    queue_.push_back(s);
-}
-
-void MouseButtons::BeginWait() {
-    bracketed_ = true;
-    queue_.clear();
-    waiting_ = true;
-    stale_ = held_;
-    tapped_ = 0;
-}
-
-void MouseButtons::EndWait() {
-    waiting_ = false;
-    tapped_ = 0;
-}
-
-MouseButtons::Status MouseButtons::Poll() {
-    Status s = last_;
-    if (!bracketed_) {
-        if (!queue_.empty()) {
-            s = queue_.front();
-            queue_.pop_front();
-        } else {
-            s.buttons = held_;
-        }
-        return s;
-    }
-    s.buttons = waiting_ ? ((held_ & ~stale_) | tapped_) : 0;
-    tapped_ = 0;
-    return s;
-}
+void ReleaseButton(MouseLatch& mouse, int bit, CellPos at) { mouse.Change(mouse.Buttons() & ~bit, at.col, at.row); }
 
 }  // namespace tw

@@ -1,9 +1,10 @@
-// The browser's keys and mouse buttons in the PC's terms. Pure functions and
-// state, free of the browser, so they can be tested anywhere.
+// The browser's keys and mouse buttons in the PC's terms. Pure functions,
+// free of the browser, so they can be tested anywhere.
 #pragma once
 
+#include "platform/MouseLatch.h"
+
 #include <cstdint>
-#include <deque>
 #include <optional>
 #include <string_view>
 
@@ -29,39 +30,27 @@ struct PcKey {
 // CP437 codes; Ctrl with Alt is taken as AltGr, which types characters.
 std::optional<PcKey> PcKeyOf(const BrowserKey& key);
 
-// The mouse driver's view of the buttons, with the game's rule for waits:
-// the status is a poll of the present, and belongs to the wait that is
-// running. A press made while no wait runs is dropped; a button already held
-// when a wait begins reads as up until it is released and pressed again; a
-// press and release that both fall between two polls of one wait still read
-// once as a press. Until the game brackets a wait for the first time, the
-// reports are kept in order and read one per poll, as the terminal does.
-class MouseButtons {
-public:
-    struct Status {
-        int buttons = 0;  // 1 left, 2 right, 4 middle
-        int row = 1, col = 1;
-    };
+// ---- Mouse ----------------------------------------------------------------
+// The rules for presses and waits are the shared MouseLatch's; the browser's
+// part is the cell under the pointer and one button at a time.
 
-    void Press(int button, int row, int col);
-    void Release(int button);
-    void BeginWait();
-    void EndWait();
-    Status Poll();
-    // A press or release not read yet: a poll now would see something new.
-    bool HasNews() const { return !queue_.empty() || tapped_ != 0; }
-
-private:
-    static constexpr size_t QueueSize = 32;
-    void Report();
-
-    bool bracketed_ = false;  // the game has begun a wait at least once
-    bool waiting_ = false;
-    int held_ = 0;            // buttons down now
-    int stale_ = 0;           // held since before the running wait began
-    int tapped_ = 0;          // pressed in this wait since the last poll
-    Status last_;
-    std::deque<Status> queue_;  // reports not read yet, before bracketing
+struct CellPos {
+    int row = 1, col = 1;  // 1-based
 };
+
+// The cell under a point given in CSS pixels from the canvas's top left,
+// the canvas shown width x height; a point off the screen counts on its
+// nearest cell.
+CellPos CellAt(double x, double y, double width, double height);
+
+// The driver's bit (1 left, 2 right, 4 middle) of MouseEvent.button (0 left,
+// 1 middle, 2 right), or 0 for a button the game does not have.
+int ButtonBit(int browserButton);
+
+// The browser reports one button at a time; the latch is told the buttons
+// down after it. A release is told at the cell of the press, as the pointer
+// may be off the canvas by then.
+void PressButton(MouseLatch& mouse, int bit, CellPos at);
+void ReleaseButton(MouseLatch& mouse, int bit, CellPos at);
 
 }  // namespace tw

@@ -70,8 +70,6 @@ WebPlatform* openPage = nullptr;  // for the calls the page makes by name
 
 int64_t PageNowMs() { return static_cast<int64_t>(emscripten_get_now()); }
 
-int ButtonBit(unsigned short button) { return button == 0 ? 1 : button == 1 ? 4 : button == 2 ? 2 : 0; }
-
 class WebPlatform final : public Platform {
 public:
     void Open() {
@@ -99,6 +97,11 @@ public:
         emscripten_set_touchend_callback("#canvas", this, true, OnTouch);
         emscripten_set_touchcancel_callback("#canvas", this, true, OnTouch);
     }
+
+    // For the test hook: the game stands in a wait for input, idling there,
+    // so a click now is one a player makes at the prompt. Not the short turn
+    // a long-running loop gives the page, which ends by itself.
+    bool AwaitingPlayer() const { return inWait_ && idling_ && !ended_; }
 
     // The page is going away: save what must be saved, as on a hang-up.
     void Closing() {
@@ -132,14 +135,21 @@ public:
 
     void MouseStatus(int& buttons, int& x, int& y) override {
         Service();
-        MouseButtons::Status s = mouse_.Poll();
-        buttons = s.buttons;
-        x = (s.col - 1) * 8;
-        y = (s.row - 1) * 8;
+        MouseLatch::Report report = mouse_.Poll();
+        buttons = report.buttons;
+        x = (report.x - 1) * 8;
+        y = (report.y - 1) * 8;
     }
 
-    void BeginInputWait() override { mouse_.BeginWait(); }
-    void EndInputWait() override { mouse_.EndWait(); }
+    void BeginInputWait() override {
+        mouse_.BeginWait();
+        inWait_ = true;
+    }
+
+    void EndInputWait() override {
+        mouse_.EndWait();
+        inWait_ = false;
+    }
 
     void Tone(int hz) override { tw_tone(hz > 0 ? hz : 0); }
     void Silence() override { tw_tone(0); }
@@ -156,7 +166,9 @@ public:
             int64_t left = deadline - NowMs();
             if (left <= 0) break;
             int until = NextChangeMs();  // wake for a blink on the way
+            idling_ = true;
             Sleep(static_cast<int>(until < 0 ? left : std::min<int64_t>(left, until)));
+            idling_ = false;
             Present();
         }
     }
@@ -165,13 +177,15 @@ public:
 
     void Idle() override {
         Present();
-        if (scanWaiting_ || !keys_.empty() || mouse_.HasNews()) {
+        if (scanWaiting_ || !keys_.empty() || mouse_.ReportWaiting()) {
             Service();
             return;
         }
         // Nothing to do until input comes or a blink is due: no timer at all
         // at a still prompt.
+        idling_ = true;
         tw_wait_for_input(NextChangeMs());
+        idling_ = false;
         lastYieldMs_ = NowMs();
         Present();
     }
@@ -239,8 +253,8 @@ public:
         auto* self = static_cast<WebPlatform*>(user);
         int bit = ButtonBit(e->button);
         if (self->ended_ || bit == 0) return false;
-        auto [row, col] = self->CellAt(e->targetX, e->targetY);
-        self->mouse_.Press(bit, row, col);
+        self->pressedAt_ = self->CellOf(e->targetX, e->targetY);
+        PressButton(self->mouse_, bit, self->pressedAt_);
         self->Wake();
         return true;
     }
@@ -249,7 +263,7 @@ public:
         auto* self = static_cast<WebPlatform*>(user);
         int bit = ButtonBit(e->button);
         if (self->ended_ || bit == 0) return false;
-        self->mouse_.Release(bit);
+        ReleaseButton(self->mouse_, bit, self->pressedAt_);
         self->Wake();
         return false;  // a release elsewhere on the page is the page's too
     }
@@ -260,23 +274,20 @@ public:
         if (self->ended_ || e->numTouches < 1) return false;
         const EmscriptenTouchPoint& t = e->touches[0];
         if (type == EMSCRIPTEN_EVENT_TOUCHSTART) {
-            auto [row, col] = self->CellAt(t.targetX, t.targetY);
-            self->mouse_.Press(1, row, col);
+            self->pressedAt_ = self->CellOf(t.targetX, t.targetY);
+            PressButton(self->mouse_, 1, self->pressedAt_);
         } else {
-            self->mouse_.Release(1);
+            ReleaseButton(self->mouse_, 1, self->pressedAt_);
         }
         self->Wake();
         return true;  // no mouse events made up from the touch as well
     }
 
 private:
-    std::pair<int, int> CellAt(long x, long y) const {
+    CellPos CellOf(long x, long y) const {
         double width = 0, height = 0;
         emscripten_get_element_css_size("#canvas", &width, &height);
-        if (width <= 0 || height <= 0) return {1, 1};
-        int col = static_cast<int>(static_cast<double>(x) * ScreenColCount / width) + 1;
-        int row = static_cast<int>(static_cast<double>(y) * ScreenRowCount / height) + 1;
-        return {std::clamp(row, 1, ScreenRowCount), std::clamp(col, 1, ScreenColCount)};
+        return CellAt(static_cast<double>(x), static_cast<double>(y), width, height);
     }
 
     [[noreturn]] void End(int code, const std::string& report) {
@@ -346,13 +357,16 @@ private:
     }
 
     ScreenPainter painter_;
-    MouseButtons mouse_;
+    MouseLatch mouse_{1, 1};  // positions in cells
+    CellPos pressedAt_;
     std::deque<PcKey> keys_;
     bool scanWaiting_ = false;
     uint8_t scan_ = 0;
     std::mt19937 random_;
     bool framePending_ = false;
     bool ended_ = false;
+    bool inWait_ = false;  // between BeginInputWait and EndInputWait
+    bool idling_ = false;  // suspended in Idle or Delay, not in a yield of Service
     int shownBorder_ = -1;
     int64_t lastYieldMs_ = 0;
 };
@@ -377,3 +391,6 @@ extern "C" EMSCRIPTEN_KEEPALIVE void tw_web_page_closing() {
 // pairs, and the Unicode glyph of each CP437 code.
 extern "C" EMSCRIPTEN_KEEPALIVE const void* tw_web_cells() { return tw::openPage ? tw::openPage->Cells(0).data() : nullptr; }
 extern "C" EMSCRIPTEN_KEEPALIVE const void* tw_web_glyphs() { return tw::Cp437Glyph.data(); }
+
+// The test hook's "is the game waiting for the player?".
+extern "C" EMSCRIPTEN_KEEPALIVE int tw_web_waiting() { return tw::openPage && tw::openPage->AwaitingPlayer() ? 1 : 0; }

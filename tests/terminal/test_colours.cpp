@@ -82,5 +82,58 @@ TEST(ColourModeChoice, FromEnvironmentAndDatabase) {
             << c.term << " " << (c.colorterm ? c.colorterm : "-") << " " << c.databaseColours;
 }
 
+TEST(TerminalAbilities, RepeatOnlyAfterAsciiWhereItIsMishandledAfterOthers) {
+    struct Case {
+        bool entryHasRep;
+        const char* term;
+        const char* tmux;
+        Repeat repeat;
+    };
+    const Case cases[] = {
+        {true, "xterm-256color", nullptr, Repeat::AfterAny},
+        {true, "xterm-256color", "", Repeat::AfterAny},
+        {true, "xterm-256color", "/tmp/tmux-1000/default,4242,0", Repeat::AfterAscii},
+        {true, "tmux-256color", nullptr, Repeat::AfterAscii},
+        {true, "screen.xterm-256color", nullptr, Repeat::AfterAscii},
+        {false, "xterm-256color", nullptr, Repeat::Never},
+        {false, "linux", "/tmp/tmux-1000/default,4242,0", Repeat::Never},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(ChooseRepeat(c.entryHasRep, c.term, c.tmux), c.repeat) << c.term << " " << (c.tmux ? c.tmux : "-");
+}
+
+// From the terminal database as Debian ships it.
+TEST(TerminalAbilities, ReadFromTheDatabaseEntry) {
+    struct Case {
+        const char* term;
+        bool bce, ech, scrollRegions, scrollCounts, insertDelete;
+        Repeat repeat;
+    };
+    const Case cases[] = {
+        {"xterm-256color", true, true, true, true, true, Repeat::AfterAny},
+        {"linux", true, true, true, false, true, Repeat::Never},
+        {"tmux-256color", false, false, true, true, true, Repeat::Never},
+        {"vt100", false, false, true, false, false, Repeat::Never},
+        {"no-such-terminal", false, false, false, false, false, Repeat::Never},
+    };
+    for (const Case& c : cases) {
+        TermCaps caps = TermCapsOf(c.term, -1, nullptr);
+        EXPECT_EQ(caps.eraseFillsColour, c.bce) << c.term;
+        EXPECT_EQ(caps.eraseChars, c.ech) << c.term;
+        EXPECT_EQ(caps.scrollRegions, c.scrollRegions) << c.term;
+        EXPECT_EQ(caps.scrollCounts, c.scrollCounts) << c.term;
+        EXPECT_EQ(caps.insertDelete, c.insertDelete) << c.term;
+        EXPECT_EQ(caps.repeat, c.repeat) << c.term;
+    }
+    // Inside tmux only what leaves tmux's copy of the screen the same
+    // however it was reached: no erases, no scrolling.
+    RenderSettings settings;
+    UseAbilities(TermCapsOf("xterm-256color", -1, "/tmp/tmux-1000/default,4242,0"), settings);
+    EXPECT_FALSE(settings.eraseFillsColour);
+    EXPECT_FALSE(settings.scrollRegions);
+    EXPECT_TRUE(settings.exactCells);
+    EXPECT_EQ(settings.repeat, Repeat::AfterAscii);
+}
+
 }  // namespace
 }  // namespace tw

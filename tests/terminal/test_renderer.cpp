@@ -3,10 +3,13 @@
 // content may ever reach the terminal as a control byte.
 #include "platform/terminal/Renderer.h"
 
+#include "PageLooks.h"
+#include "StrictTerminal.h"
 #include "platform/Cp437.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 #include <set>
 #include <string>
@@ -15,129 +18,14 @@
 namespace tw {
 namespace {
 
-// Plays the subset of escape sequences the renderer may send; anything
-// else fails the test.
-class ModelTerminal {
-public:
-    ModelTerminal(int rows, int cols) : rows_(rows), cols_(cols), text_(static_cast<size_t>(rows * cols), "?") {
-        styles_.resize(text_.size());
-    }
-
-    void Play(const std::string& bytes) {
-        size_t i = 0;
-        while (i < bytes.size()) {
-            auto b = static_cast<unsigned char>(bytes[i]);
-            if (b == 0x1b) {
-                ASSERT_LT(i + 1, bytes.size());
-                ASSERT_EQ(bytes[i + 1], '[') << "only CSI sequences are expected";
-                size_t end = i + 2;
-                while (end < bytes.size() && bytes[end] >= 0x30 && bytes[end] <= 0x3F) ++end;
-                ASSERT_LT(end, bytes.size());
-                Csi(bytes.substr(i + 2, end - i - 2), bytes[end]);
-                i = end + 1;
-            } else if (b == '\n') {
-                ASSERT_LT(row_, rows_ - 1) << "a line feed on the last row scrolls";
-                ++row_;
-                i += 1;
-            } else if (b == '\r') {
-                col_ = 0;
-                i += 1;
-            } else if (b == '\b') {
-                ASSERT_GT(col_, 0);
-                --col_;
-                i += 1;
-            } else {
-                ASSERT_GE(b, 0x20) << "raw control byte " << int(b);
-                ASSERT_NE(b, 0x7F);
-                size_t len = b < 0x80 ? 1 : b >= 0xF0 ? 4 : b >= 0xE0 ? 3 : 2;
-                ASSERT_GE(row_, 0);
-                ASSERT_LT(col_, cols_);
-                auto at = static_cast<size_t>(row_ * cols_ + col_);
-                text_[at] = bytes.substr(i, len);
-                styles_[at] = style_;
-                written_.insert({row_, col_});
-                if (col_ < cols_ - 1) ++col_;  // autowrap is off
-                i += len;
-            }
-        }
-    }
-
-    std::string TextAt(int row, int col) const { return text_[static_cast<size_t>(row * cols_ + col)]; }
-    const std::string& StyleAt(int row, int col) const { return styles_[static_cast<size_t>(row * cols_ + col)]; }
-    std::set<std::pair<int, int>> TakeWritten() { return std::exchange(written_, {}); }
-
-private:
-    void Csi(const std::string& params, char final) {
-        std::vector<int> p;
-        std::string num;
-        for (char c : params + ";") {
-            if (c == ';') {
-                p.push_back(num.empty() ? -1 : std::stoi(num));
-                num.clear();
-            } else {
-                num += c;
-            }
-        }
-        auto n = [&](size_t i) { return i < p.size() && p[i] > 0 ? p[i] : 1; };
-        switch (final) {
-        case 'H': row_ = n(0) - 1; col_ = n(1) - 1; break;
-        case 'A': row_ -= n(0); break;
-        case 'B': row_ += n(0); break;
-        case 'C': col_ += n(0); break;
-        case 'D': col_ -= n(0); break;
-        case 'J':
-            ASSERT_EQ(params, "2");
-            for (auto& t : text_) t = " ";
-            break;
-        case 'm': Sgr(p); break;
-        default: FAIL() << "unexpected CSI " << params << final;
-        }
-        ASSERT_TRUE(row_ >= 0 && row_ < rows_ && col_ >= 0 && col_ < cols_) << "cursor left the screen";
-    }
-
-    // Keeps the rendition as a canonical text: "b" bold, "r" reverse,
-    // "f..." and "g..." the colours as sent.
-    void Sgr(const std::vector<int>& p) {
-        for (size_t i = 0; i < p.size(); ++i) {
-            int v = p[i] < 0 ? 0 : p[i];
-            if (v == 0) {
-                bold_ = reverse_ = false;
-                fg_ = bg_ = "";
-            } else if (v == 1) {
-                bold_ = true;
-            } else if (v == 7) {
-                reverse_ = true;
-            } else if (v == 38 || v == 48) {
-                std::string& target = v == 38 ? fg_ : bg_;
-                size_t count = p.at(i + 1) == 2 ? 4 : 2;
-                target.clear();
-                for (size_t k = 1; k <= count; ++k) target += std::to_string(p.at(i + k)) + ",";
-                i += count;
-            } else if ((v >= 30 && v <= 37) || (v >= 90 && v <= 97)) {
-                fg_ = std::to_string(v);
-            } else if (v >= 40 && v <= 47) {
-                bg_ = std::to_string(v);
-            } else {
-                FAIL() << "unexpected SGR " << v;
-            }
-        }
-        style_ = std::string(bold_ ? "b" : "") + (reverse_ ? "r" : "") + "f" + fg_ + "g" + bg_;
-    }
-
-    int rows_, cols_;
-    int row_ = 0, col_ = 0;
-    std::vector<std::string> text_, styles_;
-    bool bold_ = false, reverse_ = false;
-    std::string fg_, bg_, style_;
-    std::set<std::pair<int, int>> written_;
-};
-
-// The rendition a fresh terminal shows after the renderer's SGR for attr.
-std::string ExpectedStyle(uint8_t attr, ColourMode mode) {
-    ModelTerminal t(1, 2);
-    t.Play(SgrChange({}, false, StyleOf(attr, mode), mode) + "x");
-    return t.StyleAt(0, 0);
+// The terminal as the backend leaves it for the renderer: autowrap off.
+StrictTerminal Terminal(int rows, int cols) {
+    StrictTerminal t(rows, cols);
+    t.Play("\x1b[?7l");
+    return t;
 }
+
+#define PLAY(terminal, bytes) ASSERT_TRUE((terminal).Play(bytes)) << (terminal).Error()
 
 Page TestPicture() {
     Page page{};
@@ -146,15 +34,14 @@ Page TestPicture() {
     return page;
 }
 
-void ExpectShows(const ModelTerminal& t, const Page& page, const RenderSettings& s, bool blinkOn) {
+void ExpectShows(const StrictTerminal& t, const Page& page, const RenderSettings& s, bool blinkOn) {
+    PageLooks looks(s.mode, s.utf8);
     for (int r = 0; r < ScreenRowCount; ++r) {
         for (int c = 0; c < ScreenColCount; ++c) {
-            Cell cell = ShownCell(page[static_cast<size_t>(r * ScreenColCount + c)], blinkOn);
-            Style style = StyleOf(cell.attr, s.mode);
-            ASSERT_EQ(t.TextAt(s.top + r, s.left + c), GlyphText(style.hidden ? ' ' : cell.ch, s.utf8))
-                << "cell " << r + 1 << "," << c + 1;
-            ASSERT_EQ(t.StyleAt(s.top + r, s.left + c), ExpectedStyle(cell.attr, s.mode))
-                << "cell " << r + 1 << "," << c + 1 << " attr " << int(cell.attr);
+            CellLook want = looks.Of(ShownCell(page[static_cast<size_t>(r * ScreenColCount + c)], blinkOn));
+            CellLook got = t.At(s.top + r, s.left + c);
+            ASSERT_EQ(got, want) << "cell " << r + 1 << "," << c + 1 << ": shows " << Describe(got) << ", wants "
+                                 << Describe(want);
         }
     }
 }
@@ -171,6 +58,13 @@ const TerminalSetup Setups[] = {
     {"16 colours", {ColourMode::Ansi16, true, 0, 0, 80}, 25, 80},
     {"8 colours ascii", {ColourMode::Ansi8, false, 1, 1, 82}, 27, 82},
     {"monochrome", {ColourMode::Monochrome, true, 0, 0, 80}, 25, 80},
+    // With erases, scroll regions and repeat, as xterm, tmux, the Linux
+    // console have them; centred, where scrolling whole rows is not allowed.
+    {"xterm abilities", {ColourMode::Cube256, true, 0, 0, 80, true, true, true, true, true, Repeat::AfterAny}, 25, 80},
+    {"tmux abilities", {ColourMode::Ansi16, true, 0, 0, 80, false, true, false, true, true, Repeat::AfterAscii, true}, 25, 80},
+    {"console abilities ascii", {ColourMode::Ansi8, false, 0, 0, 80, true, true, true, false, true, Repeat::Never}, 25, 80},
+    {"centred abilities", {ColourMode::TrueColour, true, 2, 5, 90, true, true, true, true, true, Repeat::AfterAny}, 29, 90},
+    {"monochrome abilities", {ColourMode::Monochrome, true, 0, 0, 80, true, true, true, true, true, Repeat::AfterAny}, 25, 80},
 };
 
 void PrintTo(const TerminalSetup& s, std::ostream* os) { *os << s.name; }
@@ -180,9 +74,9 @@ class RendererSetup : public ::testing::TestWithParam<TerminalSetup> {};
 TEST_P(RendererSetup, RandomChangesKeepTheTerminalEqualToThePage) {
     const TerminalSetup& setup = GetParam();
     Renderer renderer(setup.settings);
-    ModelTerminal terminal(setup.rows, setup.cols);
+    StrictTerminal terminal = Terminal(setup.rows, setup.cols);
     Page page = TestPicture();
-    terminal.Play(renderer.Render(page, true));
+    PLAY(terminal, renderer.Render(page, true));
     ExpectShows(terminal, page, setup.settings, true);
 
     std::mt19937 random(7);
@@ -200,7 +94,7 @@ TEST_P(RendererSetup, RandomChangesKeepTheTerminalEqualToThePage) {
             cell = next;
         }
         bool blinkOn = round % 5 != 4;
-        terminal.Play(renderer.Render(page, blinkOn));
+        PLAY(terminal, renderer.Render(page, blinkOn));
         ExpectShows(terminal, page, setup.settings, blinkOn);
         std::set<std::pair<int, int>> written = terminal.TakeWritten();
         for (const auto& cell : changed) EXPECT_TRUE(written.count(cell)) << "changed cell not sent";
@@ -219,6 +113,70 @@ TEST_P(RendererSetup, RandomChangesKeepTheTerminalEqualToThePage) {
     }
 }
 
+// Bands of rows moving up and down (a roll-up, a curtain, a window sliding
+// in), runs of blanks and of one glyph, and a few stray changes: the
+// terminal must show the page after every frame.
+TEST_P(RendererSetup, MovingBandsAndRunsKeepTheTerminalEqualToThePage) {
+    const TerminalSetup& setup = GetParam();
+    Renderer renderer(setup.settings);
+    StrictTerminal terminal = Terminal(setup.rows, setup.cols);
+    Page page = TestPicture();
+    std::mt19937 random(11);
+    for (int round = 0; round < 60; ++round) {
+        int top = static_cast<int>(random() % 20), bottom = top + 2 + static_cast<int>(random() % (23 - top));
+        int shift = 1 + static_cast<int>(random() % 4);
+        if (shift > bottom - top) shift = 1;
+        Page next = page;
+        auto row = [](Page& p, int r) { return p.begin() + r * ScreenColCount; };
+        bool up = random() % 2 == 0;
+        for (int r = top; r <= bottom; ++r) {
+            int from = up ? r + shift : r - shift;
+            if (from >= top && from <= bottom) std::copy_n(row(page, from), ScreenColCount, row(next, r));
+            else std::fill_n(row(next, r), ScreenColCount, Cell{random() % 2 ? uint8_t{' '} : uint8_t{0xB1}, static_cast<uint8_t>(random() % 128)});
+        }
+        // And the rest of a row moved sideways, as a tumbling die does.
+        int sideRow = static_cast<int>(random() % 25), from = static_cast<int>(random() % 60);
+        int side = static_cast<int>(random() % 9) - 4;
+        Page shifted = next;
+        for (int c = from; c < 80; ++c) {
+            int src = c - side;
+            shifted[static_cast<size_t>(sideRow * 80 + c)] =
+                src >= from && src < 80 ? next[static_cast<size_t>(sideRow * 80 + src)] : Cell{' ', 0x5F};
+        }
+        next = shifted;
+        for (int k = 0; k < 3; ++k) next[random() % CellsPerPage] = Cell{static_cast<uint8_t>(random()), static_cast<uint8_t>(random())};
+        page = next;
+        PLAY(terminal, renderer.Render(page, round % 7 != 6));
+        ExpectShows(terminal, page, setup.settings, round % 7 != 6);
+    }
+}
+
+// In a multiplexer every cell must end up as a full repaint leaves it,
+// invisible colours included, however the screen was reached.
+TEST(Renderer, ExactCellsAreTheSameAsAFullRepaint) {
+    RenderSettings settings = Setups[6].settings;
+    ASSERT_TRUE(settings.exactCells);
+    Renderer renderer(settings);
+    StrictTerminal terminal = Terminal(25, 80);
+    Page page = TestPicture();
+    std::mt19937 random(5);
+    for (int round = 0; round < 30; ++round) {
+        for (int k = 0; k < 40; ++k) {
+            int at = static_cast<int>(random() % CellsPerPage);
+            page[static_cast<size_t>(at)] = Cell{random() % 2 ? uint8_t{' '} : uint8_t{'-'}, static_cast<uint8_t>(random() % 128)};
+        }
+        PLAY(terminal, renderer.Render(page, true));
+    }
+    Renderer fresh(settings);
+    StrictTerminal repaint = Terminal(25, 80);
+    PLAY(repaint, fresh.Render(page, true));
+    for (int r = 0; r < 25; ++r)
+        for (int c = 0; c < 80; ++c) {
+            ASSERT_EQ(terminal.TextAt(r, c), repaint.TextAt(r, c)) << r << "," << c;
+            ASSERT_EQ(terminal.RenditionAt(r, c), repaint.RenditionAt(r, c)) << r << "," << c;
+        }
+}
+
 TEST_P(RendererSetup, UnchangedPageSendsNothing) {
     Renderer renderer(GetParam().settings);
     Page page = TestPicture();
@@ -232,10 +190,12 @@ TEST_P(RendererSetup, InvalidateRedrawsEverything) {
     Page page = TestPicture();
     renderer.Render(page, true);
     renderer.Invalidate();
-    ModelTerminal terminal(setup.rows, setup.cols);
-    terminal.Play(renderer.Render(page, true));
+    // A screen full of something else: whatever the renderer relied on
+    // would show.
+    StrictTerminal terminal = Terminal(setup.rows, setup.cols);
+    for (int r = 0; r < setup.rows; ++r) PLAY(terminal, "\x1b[" + std::to_string(r + 1) + "H\x1b[7;35m" + std::string(static_cast<size_t>(setup.cols), 'X'));
+    PLAY(terminal, renderer.Render(page, true));
     ExpectShows(terminal, page, setup.settings, true);
-    EXPECT_EQ(terminal.TakeWritten().size(), static_cast<size_t>(CellsPerPage));
 }
 
 INSTANTIATE_TEST_SUITE_P(Modes, RendererSetup, ::testing::ValuesIn(Setups),
@@ -248,9 +208,9 @@ INSTANTIATE_TEST_SUITE_P(Modes, RendererSetup, ::testing::ValuesIn(Setups),
 
 TEST(Renderer, RectangleChangeSendsOnlyItsCells) {
     Renderer renderer;
-    ModelTerminal terminal(25, 80);
+    StrictTerminal terminal = Terminal(25, 80);
     Page page = TestPicture();
-    terminal.Play(renderer.Render(page, true));
+    PLAY(terminal, renderer.Render(page, true));
     terminal.TakeWritten();
     std::set<std::pair<int, int>> rect;
     for (int r = 10; r < 17; ++r)
@@ -258,38 +218,180 @@ TEST(Renderer, RectangleChangeSendsOnlyItsCells) {
             page[static_cast<size_t>(r * 80 + c)] = Cell{0xDB, 0x4F};
             rect.insert({r, c});
         }
-    terminal.Play(renderer.Render(page, true));
+    PLAY(terminal, renderer.Render(page, true));
     EXPECT_EQ(terminal.TakeWritten(), rect);
     ExpectShows(terminal, page, renderer.Settings(), true);
 }
 
+// ---- Using what the terminal can do ---------------------------------------------
+
+RenderSettings Abilities(bool on, Repeat repeat = Repeat::AfterAny) {
+    RenderSettings s;
+    s.mode = ColourMode::Cube256;
+    s.eraseFillsColour = s.eraseChars = s.scrollRegions = s.scrollCounts = s.insertDelete = on;
+    s.repeat = on ? repeat : Repeat::Never;
+    return s;
+}
+
+// The bytes of going from `from` to `to`, checked on the model.
+std::string Step(const RenderSettings& settings, const Page& from, const Page& to) {
+    Renderer renderer(settings);
+    StrictTerminal terminal = Terminal(25, 80);
+    EXPECT_TRUE(terminal.Play(renderer.Render(from, true))) << terminal.Error();
+    terminal.TakeWritten();
+    std::string bytes = renderer.Render(to, true);
+    EXPECT_TRUE(terminal.Play(bytes)) << terminal.Error();
+    ExpectShows(terminal, to, settings, true);
+    return bytes;
+}
+
+// Whether the bytes hold a CSI top;bottom r.
+bool SetsScrollRegion(const std::string& bytes) {
+    for (size_t at = bytes.find("\x1b["); at != std::string::npos; at = bytes.find("\x1b[", at + 1)) {
+        size_t end = bytes.find_first_not_of("0123456789;", at + 2);
+        if (end != std::string::npos && bytes[end] == 'r' && bytes.find(';', at) < end) return true;
+    }
+    return false;
+}
+
+TEST(Renderer, RowsThatMovedAreScrolledNotRedrawn) {
+    Page before = TestPicture();
+    for (int shift : {3, -2}) {
+        Page after = before;
+        for (int r = 4; r <= 20; ++r) {
+            int from = r + shift;
+            for (int c = 0; c < 80; ++c)
+                after[static_cast<size_t>(r * 80 + c)] =
+                    from >= 4 && from <= 20 ? before[static_cast<size_t>(from * 80 + c)] : Cell{' ', 0x5F};
+        }
+        std::string scrolled = Step(Abilities(true), before, after);
+        std::string drawn = Step(Abilities(false), before, after);
+        EXPECT_NE(scrolled.find("\x1b[5;21r"), std::string::npos) << "shift " << shift;
+        EXPECT_LT(scrolled.size() * 10, drawn.size()) << "shift " << shift;
+        // Without an erase in the current colours the rows brought in would
+        // not be known, and a page narrower than the terminal would take
+        // the margins along.
+        RenderSettings noBce = Abilities(true);
+        noBce.eraseFillsColour = false;
+        EXPECT_FALSE(SetsScrollRegion(Step(noBce, before, after)));
+        RenderSettings centred = Abilities(true);
+        centred.left = 1;
+        centred.termCols = 82;
+        Renderer renderer(centred);
+        StrictTerminal terminal = Terminal(25, 82);
+        PLAY(terminal, renderer.Render(before, true));
+        std::string bytes = renderer.Render(after, true);
+        PLAY(terminal, bytes);
+        ExpectShows(terminal, after, centred, true);
+        EXPECT_FALSE(SetsScrollRegion(bytes));
+    }
+}
+
+// A die tumbling in from the right edge: the rest of its row moves left.
+TEST(Renderer, CellsThatMovedAlongARowAreShiftedNotRedrawn) {
+    Page before{};
+    for (int c = 0; c < 80; ++c) before[static_cast<size_t>(16 * 80 + c)] = Cell{' ', 0x5F};
+    const std::string text = "\xDB\xDF\xDB two dice \xDF\xDB\xDF";
+    for (size_t i = 0; i < text.size(); ++i)
+        before[16 * 80 + 55 + i] = Cell{static_cast<uint8_t>(text[i]), 0x2F};
+    for (int shift : {-2, 3}) {
+        Page after = before;
+        for (int c = 40; c < 80; ++c) {
+            int from = c - shift;
+            after[static_cast<size_t>(16 * 80 + c)] =
+                from >= 40 && from < 80 ? before[static_cast<size_t>(16 * 80 + from)] : Cell{' ', 0x5F};
+        }
+        std::string shifted = Step(Abilities(true), before, after);
+        EXPECT_NE(shifted.find(shift < 0 ? "\x1b[2P" : "\x1b[3@"), std::string::npos) << shift;
+        RenderSettings multiplexer = Abilities(true);
+        multiplexer.exactCells = true;
+        std::string written = Step(multiplexer, before, after);
+        EXPECT_EQ(written.find('P'), std::string::npos);
+        EXPECT_EQ(written.find('@'), std::string::npos);
+    }
+}
+
+TEST(Renderer, BlankRunsAreErasedWhereTheEraseTakesTheColour) {
+    Page before{};
+    Page after = before;
+    for (int c = 10; c < 70; ++c) after[static_cast<size_t>(3 * 80 + c)] = Cell{' ', 0x1E};  // middle of a row
+    for (int c = 30; c < 80; ++c) after[static_cast<size_t>(5 * 80 + c)] = Cell{' ', 0x2F};  // to its end
+    std::string erased = Step(Abilities(true, Repeat::Never), before, after);
+    EXPECT_NE(erased.find("\x1b[60X"), std::string::npos);
+    // Up to the end of a line the blanks are written: tmux would keep no
+    // cells there.
+    EXPECT_EQ(erased.find("\x1b[50X"), std::string::npos);
+    EXPECT_EQ(erased.find("\x1b[K"), std::string::npos);
+    RenderSettings noBce = Abilities(true, Repeat::Never);
+    noBce.eraseFillsColour = false;
+    std::string written = Step(noBce, before, after);
+    EXPECT_EQ(written.find('X'), std::string::npos);
+    EXPECT_EQ(written.find('K'), std::string::npos);
+    // In monochrome a background is reverse video, which no erase gives.
+    RenderSettings mono = Abilities(true, Repeat::Never);
+    mono.mode = ColourMode::Monochrome;
+    std::string reverse = Step(mono, before, after);
+    EXPECT_EQ(reverse.find('X'), std::string::npos);
+    EXPECT_EQ(reverse.find('K'), std::string::npos);
+}
+
+TEST(Renderer, RunsOfOneGlyphAreRepeatedWhereTheTerminalCan) {
+    Page before{};
+    Page after = before;
+    for (int c = 5; c < 45; ++c) after[static_cast<size_t>(2 * 80 + c)] = Cell{0xB1, 0x19};  // shade
+    for (int c = 5; c < 45; ++c) after[static_cast<size_t>(4 * 80 + c)] = Cell{0xCD, 0x19};  // double line
+    for (int c = 5; c < 45; ++c) after[static_cast<size_t>(6 * 80 + c)] = Cell{'-', 0x19};
+    auto repeats = [](const std::string& bytes) {
+        std::vector<std::string> before;  // the character before each REP
+        for (size_t at = bytes.find("\x1b["); at != std::string::npos; at = bytes.find("\x1b[", at + 1)) {
+            size_t end = bytes.find_first_not_of("0123456789", at + 2);
+            if (end != std::string::npos && bytes[end] == 'b') before.push_back(bytes.substr(at - 3, 3));
+        }
+        return before;
+    };
+    EXPECT_EQ(repeats(Step(Abilities(true, Repeat::AfterAny), before, after)).size(), 3u);
+    // tmux: only after an ASCII character.
+    std::vector<std::string> ascii = repeats(Step(Abilities(true, Repeat::AfterAscii), before, after));
+    ASSERT_EQ(ascii.size(), 1u);
+    EXPECT_EQ(ascii[0].back(), '-');
+    EXPECT_TRUE(repeats(Step(Abilities(false), before, after)).empty());
+}
+
+TEST(Renderer, BlanksKeepTheForegroundTheyCannotShow) {
+    Page before{};
+    Page after = before;
+    for (int c = 0; c < 8; ++c) after[static_cast<size_t>(c)] = Cell{' ', static_cast<uint8_t>(0x10 + c)};
+    std::string bytes = Step(Abilities(false), before, after);
+    EXPECT_EQ(std::count(bytes.begin(), bytes.end(), 'm'), 1) << "one colour change for blanks of one background";
+}
+
 TEST(Renderer, BlinkingCellsAloneToggle) {
     Renderer renderer;
-    ModelTerminal terminal(25, 80);
+    StrictTerminal terminal = Terminal(25, 80);
     Page page{};
     page[5] = Cell{'B', 0x8E};
     page[6] = Cell{'s', 0x0E};
-    terminal.Play(renderer.Render(page, true));
+    PLAY(terminal, renderer.Render(page, true));
     EXPECT_EQ(terminal.TextAt(0, 5), "B");
     terminal.TakeWritten();
-    terminal.Play(renderer.Render(page, false));
+    PLAY(terminal, renderer.Render(page, false));
     EXPECT_EQ(terminal.TextAt(0, 5), " ");
     EXPECT_EQ(terminal.TakeWritten(), (std::set<std::pair<int, int>>{{0, 5}}));
-    terminal.Play(renderer.Render(page, true));
+    PLAY(terminal, renderer.Render(page, true));
     EXPECT_EQ(terminal.TextAt(0, 5), "B");
 }
 
 TEST(Renderer, LastCellOfTheScreenIsWrittenWithoutScrolling) {
     RenderSettings s;
     Renderer renderer(s);
-    ModelTerminal terminal(25, 80);
+    StrictTerminal terminal = Terminal(25, 80);
     Page page{};
     page[CellsPerPage - 1] = Cell{'Z', 0x07};
     page[CellsPerPage - 2] = Cell{'Y', 0x07};
-    terminal.Play(renderer.Render(page, true));
+    PLAY(terminal, renderer.Render(page, true));
     EXPECT_EQ(terminal.TextAt(24, 79), "Z");
     page[0] = Cell{'A', 0x07};  // the cursor is lost after the last column
-    terminal.Play(renderer.Render(page, true));
+    PLAY(terminal, renderer.Render(page, true));
     EXPECT_EQ(terminal.TextAt(0, 0), "A");
 }
 
@@ -320,13 +422,52 @@ struct GlyphCase {
 TEST(Glyphs, TableOfLookAlikes) {
     const GlyphCase cases[] = {
         {0, " ", " "},   {255, " ", " "},  {27, "←", "<"},  {26, "→", ">"},  {1, "☺", "o"},   {17, "◄", "<"},
-        {217, "┘", "+"}, {201, "╔", "+"},  {205, "═", "="}, {179, "│", "|"}, {196, "─", "-"}, {219, "█", "#"},
-        {176, "░", "#"}, {127, "⌂", "^"},  {130, "é", "e"}, {225, "ß", "B"}, {'A', "A", "A"}, {'~', "~", "~"},
+        {217, "┘", "+"}, {201, "╔", "+"},  {205, "═", "="}, {179, "│", "|"}, {196, "─", "-"}, {219, "█", " "},
+        {176, "░", "."}, {177, "▒", ":"},  {178, "▓", "."}, {220, "▄", "_"}, {223, "▀", "\""}, {221, "▌", "["},
+        {222, "▐", "]"}, {127, "⌂", "^"},  {130, "é", "e"}, {225, "ß", "B"}, {'A', "A", "A"}, {'~', "~", "~"},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(GlyphText(c.code, true), c.utf8) << int(c.code);
         EXPECT_EQ(GlyphText(c.code, false), c.ascii) << int(c.code);
     }
+    // Without colours a block drawn as a coloured blank would vanish.
+    EXPECT_EQ(PlainGlyphText(219, false), "#");
+    EXPECT_EQ(PlainGlyphText(178, false), "%");
+    EXPECT_EQ(PlainGlyphText(219, true), "█");
+    EXPECT_EQ(PlainGlyphText(223, false), "\"");
+}
+
+// Without UTF-8 the blocks must stay apart from each other and from the
+// blank, glyph and colours together, or a die's pips and a door's digit
+// vanish into their faces.
+TEST(Glyphs, AsciiBlocksStayApartInEveryMode) {
+    const uint8_t blocks[] = {' ', 176, 177, 178, 219, 220, 221, 222, 223};
+    for (ColourMode mode : {ColourMode::Cube256, ColourMode::Ansi16, ColourMode::Ansi8, ColourMode::Monochrome}) {
+        for (uint8_t attr : {uint8_t{0x4F}, uint8_t{0x2F}, uint8_t{0x0F}, uint8_t{0x07}, uint8_t{0x70}}) {
+            RenderSettings settings;
+            settings.mode = mode;
+            settings.utf8 = false;
+            Renderer renderer(settings);
+            Page page{};
+            for (size_t i = 0; i < std::size(blocks); ++i) page[i] = Cell{blocks[i], attr};
+            StrictTerminal terminal = Terminal(25, 80);
+            PLAY(terminal, renderer.Render(page, true));
+            std::set<std::string> looks;
+            for (size_t i = 0; i < std::size(blocks); ++i) looks.insert(Describe(terminal.At(0, static_cast<int>(i))));
+            EXPECT_EQ(looks.size(), std::size(blocks)) << "mode " << int(mode) << " attr " << int(attr);
+        }
+    }
+    // A full block is a blank in the block's colour: exact where the
+    // background can take that colour, bright ones included.
+    Glyph full = GlyphOf(219, false);
+    EXPECT_EQ(full.text, " ");
+    EXPECT_TRUE(full.swapped);
+    Style white = StyleOf(0x2F, ColourMode::Cube256, true);
+    EXPECT_EQ(white.bg, static_cast<uint32_t>(Nearest256(PcPalette[15])));
+    EXPECT_EQ(white.fg, static_cast<uint32_t>(Nearest256(PcPalette[2])));
+    EXPECT_EQ(SgrChange({}, false, StyleOf(0x2F, ColourMode::Ansi16, true), ColourMode::Ansi16), "\x1b[0;32;107m");
+    EXPECT_EQ(SgrChange({}, false, StyleOf(0x4F, ColourMode::Ansi8, true), ColourMode::Ansi8), "\x1b[0;31;47m");
+    EXPECT_EQ(SgrChange({}, false, StyleOf(0x0F, ColourMode::Monochrome, true), ColourMode::Monochrome), "\x1b[0;1;7m");
 }
 
 TEST(Glyphs, EscapeInANameIsDrawnAsAnArrow) {
@@ -334,8 +475,8 @@ TEST(Glyphs, EscapeInANameIsDrawnAsAnArrow) {
     Page page{};
     const std::string name = "\x1b[2J\x1b]0;x\x07";
     for (size_t i = 0; i < name.size(); ++i) page[i] = Cell{static_cast<uint8_t>(name[i]), 0x07};
-    ModelTerminal terminal(25, 80);
-    terminal.Play(renderer.Render(page, true));  // fails on any raw control byte
+    StrictTerminal terminal = Terminal(25, 80);
+    PLAY(terminal, renderer.Render(page, true));  // fails on any raw control byte
     EXPECT_EQ(terminal.TextAt(0, 0), "←");
     EXPECT_EQ(terminal.TextAt(0, 9), "•");
 }

@@ -9,8 +9,12 @@ MODE is what the terminal must show: truecolor (the PC palette exactly),
 order, bright as 90-97 or as bold), 8 (ANSI order, bright only as bold),
 mono (a monochrome display: bright as bold, a light background as reverse
 video, black on black as blanks, no colours). DUMP is `screens_probe --dump`
-output; --ascii expects the ASCII look-alikes instead of the glyphs.
-Cells with the blink bit may show blank (the backend draws the blink).
+output; --ascii expects the ASCII look-alikes instead of the glyphs, with
+the full block and the dark shade drawn in the cell's colours exchanged (a
+blank in the block's colour, the complement of the light shade).
+Cells with the blink bit may show blank (the backend draws the blink). A
+blank not in reverse video shows only its background, so its foreground and
+boldness are not compared.
 Exits 1 and lists the first differences when any cell differs.
 """
 import re
@@ -20,6 +24,8 @@ PALETTE = [0x000000, 0x0000AA, 0x00AA00, 0x00AAAA, 0xAA0000, 0xAA00AA, 0xAA5500,
            0x555555, 0x5555FF, 0x55FF55, 0x55FFFF, 0xFF5555, 0xFF55FF, 0xFFFF55, 0xFFFFFF]
 # ANSI colour number of PC colours 0..7: the PC puts blue first, ANSI red.
 ANSI_OF_PC = [0, 4, 2, 6, 1, 5, 3, 7]
+# Codes whose ASCII look-alike is drawn with the colours exchanged.
+SWAPPED_IN_ASCII = {0xDB, 0xB2}
 
 
 def xterm_256_rgb(index):
@@ -150,10 +156,18 @@ def read_dump(path):
     return cells
 
 
-def expected_style(mode, attr):
+def expected_style(mode, attr, swapped=False):
     """The style a terminal in MODE must show for the attribute, as a list of
-    acceptable (fg, bg, bold, reverse, blanked) choices."""
+    acceptable (fg, bg, bold, reverse, blanked) choices; swapped: with the
+    colours exchanged."""
     fg, bg = attr & 0x0F, (attr >> 4) & 0x07
+    if swapped and mode != 'mono':
+        if mode == 'truecolor':
+            return [(('rgb', PALETTE[bg]), ('rgb', PALETTE[fg]), False, False, False)]
+        if mode == '256':
+            return [(('idx', nearest_256(PALETTE[bg])), ('idx', nearest_256(PALETTE[fg])), False, False, False)]
+        bright = 8 if mode == '16' and fg >= 8 else 0
+        return [(('idx', ANSI_OF_PC[bg]), ('idx', ANSI_OF_PC[fg & 7] + bright), False, False, False)]
     if mode == 'truecolor':
         return [(('rgb', PALETTE[fg]), ('rgb', PALETTE[bg]), False, False, False)]
     if mode == '256':
@@ -170,7 +184,7 @@ def expected_style(mode, attr):
         visible = attr & 0x77
         if visible == 0:
             return [(None, None, False, False, True), (None, None, True, False, True)]
-        return [(None, None, (fg & 8) != 0, bg != 0, False)]
+        return [(None, None, (fg & 8) != 0, (bg != 0) != swapped, False)]
     raise SystemExit('unknown mode ' + mode)
 
 
@@ -188,7 +202,7 @@ def main():
         else:
             shown, style = ' ', Style()  # tmux leaves untouched blanks out of the capture
         want_char = ascii_char if ascii_only else glyph
-        choices = expected_style(mode, attr)
+        choices = expected_style(mode, attr, ascii_only and code in SWAPPED_IN_ASCII)
         blanked = choices[0][4]
         chars = {' '} if blanked else {want_char}
         if attr & 0x80:
@@ -197,9 +211,12 @@ def main():
             problems.append('%d,%d: code %02X attr %02X: shows %r, wants %r' % (r, c, code, attr, shown, want_char))
         extras = style.dim or style.italic or style.underline or style.blink or style.hidden or style.strike
         got = (style.fg, style.bg, style.bold, style.reverse)
-        # A blank's foreground cannot be seen: any is fine for blanked cells.
+        # A blank's foreground cannot be seen: any is fine for blanked cells,
+        # and for any blank not in reverse video only the background counts.
         if blanked:
             ok = not extras and style.bg is None and style.reverse is False
+        elif shown == ' ' and not style.reverse:
+            ok = not extras and any((style.bg, False) == (choice[1], choice[3]) for choice in choices)
         else:
             ok = not extras and any(got == choice[:4] for choice in choices)
         if not ok:

@@ -2,8 +2,11 @@
 # a game whose scores enter the list writes QUORAX.SCR (240 bytes) there; a
 # second run shows the entries with T and, changing nothing, leaves the file
 # as it was; a third run ended by SIGTERM right after a new entry still
-# saves it, and the shell sees status 143. Fast mode throughout; the person
-# ends every turn at its first roll.
+# saves it, and the shell sees status 143; a fourth run, with a folder in
+# the file's place, cannot save: it ends with the system's code for that
+# (EISDIR, 21), the report on the screen names the spare file in the state
+# folder, and that file holds the run's list. Fast mode throughout; the
+# person ends every turn at its first roll.
 set -u
 BUILD=$(cd "$1" && pwd)
 source "$(dirname "$0")/lib.sh"
@@ -23,9 +26,9 @@ on_screen() { tmux_capture | grep -qF -- "$1"; }
 
 # Entry N of the score file as "score|name|date" (score low byte first,
 # then a length-prefixed name and date of ten bytes each).
-entry() {
+entry() {  # N [FILE]
     local base=$((($1 - 1) * 24)) bytes
-    read -ra bytes <<<"$(od -An -tu1 -v -w24 -j $base -N 24 "$SCORES")"
+    read -ra bytes <<<"$(od -An -tu1 -v -w24 -j $base -N 24 "${2:-$SCORES}")"
     local score=$((bytes[0] + 256 * bytes[1])) name="" date="" i
     for ((i = 0; i < bytes[2]; ++i)); do name+=$(printf "\\$(printf %03o "${bytes[3 + i]}")"); done
     for ((i = 0; i < bytes[13]; ++i)); do date+=$(printf "\\$(printf %03o "${bytes[14 + i]}")"); done
@@ -158,4 +161,29 @@ esac
 [ "$(entry 3)" = "$second" ] || fail "Zed's entry did not move to line 3 (it is \"$(entry 3)\")"
 ls "$WORK" | grep -v -e '^QUORAX\.SCR$' -e '^stty\.' -e '^state$' -e '^after-first-run$' &&
     fail "files left beside the score file"
+
+# ---- Fourth run: a folder where the file was; the list goes to a spare file.
+mv "$SCORES" "$WORK/after-third-run"
+mkdir "$SCORES"
+start_game
+enter_names n Quin
+play_until "End Of Game"
+tmux_keys Enter
+tmux_wait_for "Stats after game  1"
+tmux_keys Enter
+tmux_wait_for "Play again?"
+tmux_keys n
+tmux_wait_for_line "EXIT=21"
+tmux_expect_sane "$WORK/stty.before" "$WORK/stty.after" "a failed save"
+SPARE="$WORK/state/tumblewicket/QUORAX.SCR"
+# The report is one line; the screen may wrap it.
+tmux_cmd capture-pane -t "$TMUX_TARGET" -p -J | grep -F "QUORAX.SCR in the current directory" |
+    grep -qF "this run's list is kept in $SPARE" || fail "the report does not name the spare file"
+[ -f "$SPARE" ] || fail "no spare file at $SPARE"
+[ "$(stat -c %s "$SPARE")" = 240 ] || fail "the spare file is not 240 bytes"
+case "$(entry 1 "$SPARE")" in
+"0|Quin|"*/*/????) ;;
+*) fail "the spare file does not hold Quin's entry (entry 1 is \"$(entry 1 "$SPARE")\")" ;;
+esac
+[ -d "$SCORES" ] && [ -z "$(ls -A "$SCORES")" ] || fail "the folder in the file's place was touched"
 echo "PASS"

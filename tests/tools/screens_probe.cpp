@@ -12,11 +12,9 @@
 // Dump lines: "row col code attr U+glyph ascii" (hex, hex, hex, hex, decimal).
 #include "game/Game.h"
 #include "game/GameState.h"
-#include "platform/Cp437.h"
-#include "platform/terminal/Renderer.h"
-#include "platform/terminal/TerminalPlatform.h"
 #include "platform/virtual/VirtualPlatform.h"
 #include "scores/Scores.h"
+#include "tools/ProbeCommon.h"
 #include "tui/Tui.h"
 
 #include <cstdio>
@@ -89,31 +87,12 @@ Page MakeScreen(int screen, int displayType) {
 }
 
 int Dump(int screen, bool mono) {
-    Page page = MakeScreen(screen, mono ? 1 : 2);
-    for (int row = 1; row <= ScreenRowCount; ++row)
-        for (int col = 1; col <= ScreenColCount; ++col) {
-            const Cell& cell = page[static_cast<size_t>((row - 1) * ScreenColCount + col - 1)];
-            std::printf("%d %d %02X %02X U+%04X %d\n", row, col, cell.ch, cell.attr,
-                        static_cast<unsigned>(Cp437Glyph[cell.ch]),
-                        static_cast<unsigned char>(GlyphText(cell.ch, false)[0]));
-        }
+    DumpPage(MakeScreen(screen, mono ? 1 : 2));
     return 0;
 }
 
 int Show(int screen) {
-    auto terminal = OpenTerminal("Screens probe");
-    Page page = MakeScreen(screen, terminal->DisplayType());
-    InstallPlatform(terminal.get());
-    Platform& m = Machine();
-    m.Cells(0) = page;
-    m.SetCursorShape(CursorHidden);
-    for (;;) {
-        if (m.KeyWaiting()) {
-            if (m.ReadKey() == 'q') m.Exit(0);
-            continue;
-        }
-        m.Idle();
-    }
+    ShowPage("Screens probe", [screen](int displayType) { return MakeScreen(screen, displayType); });
 }
 
 int ScreenNumber(const char* text) {

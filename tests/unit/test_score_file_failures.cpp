@@ -1,37 +1,31 @@
 // The score file on the real file system, in a folder of its own: what
-// start-up and the end of a run do with a missing, read-only, short,
-// misplaced or unwritable file. The old file must survive every failure.
-#include "Fixture.h"
+// start-up and the end of a run do with a missing, read-only, unreadable,
+// short, misplaced or unwritable file. The old file survives every failure,
+// and a list that could not be saved is kept in the state folder.
 #include "FileTesting.h"
 
-#include "scores/Scores.h"
-
+#include <cerrno>
 #include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <functional>
-#include <iterator>
 #include <sched.h>
 #include <sstream>
+#include <ostream>
 #include <string>
 #include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
-
-#include <grp.h>
 
 namespace tw {
 namespace {
 
 namespace fs = std::filesystem;
 
-const std::string FileName = "QUORAX.SCR";
-
-// What a run did with the file: start-up's load, then, if it went on, a save
-// of a changed list at the end.
+// What a run did with the file: start-up's load, then, if it went on, a new
+// entry and the save at the end.
 struct Outcome {
     int loadCode = -1;  // 0 = went on
     bool listEmpty = false;
@@ -40,87 +34,70 @@ struct Outcome {
     bool intact = false;  // only filled in by tests that check inside a child
 };
 
-Outcome LoadThenSave() {
-    Outcome o;
-    try {
-        LoadTopTen();
-        o.loadCode = 0;
-    } catch (const ProgramExit& e) {
-        o.loadCode = e.code;
-        o.report = e.report;
-        return o;
-    }
-    o.listEmpty = Scores.TopTen[1].Score == 0 && Scores.TopTen[1].Name.empty() && Scores.TopTen[10].Name.empty();
-    Scores.TopTen[1] = TopTenEntry{222, "Newcomer", " 3/07/2026"};
-    Scores.TopTenChanged = true;
-    try {
-        SaveTopTen();
-        o.saveCode = 0;
-    } catch (const ProgramExit& e) {
-        o.saveCode = e.code;
-        o.report = e.report;
-    }
-    return o;
-}
-
-void WriteBytes(const std::string& name, const std::vector<uint8_t>& bytes) {
-    std::ofstream out(name, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-}
-
 std::vector<uint8_t> OldFile() {
-    std::array<TopTenEntry, 11> list{};
-    list[1] = {180, "Ann", "12/25/2025"};
-    list[2] = {150, "PC", " 1/15/2026"};
-    return EncodeTopTen(list);
+    std::vector<TopTenEntry> entries;
+    for (int i = 1; i <= 10; ++i) entries.push_back({static_cast<int16_t>(250 - 10 * i), "Old" + std::to_string(i), "12/25/2025"});
+    return ListFile(entries);
 }
 
-// Runs the step in a child process and brings its outcome back.
-Outcome InChild(const std::function<Outcome()>& step) {
-    auto text = TextFromChild([&] {
-        Outcome o = step();
-        std::ostringstream s;
-        s << o.loadCode << ' ' << o.listEmpty << ' ' << o.saveCode << ' ' << o.intact << '\n' << o.report;
-        return s.str();
-    });
-    Outcome o;
-    if (!text) {
-        o.report = "the child process did not finish";
+class ScoreFileTest : public ScoreFolderTest {
+protected:
+    Outcome LoadThenSave() {
+        Outcome o;
+        try {
+            LoadTopTen();
+            o.loadCode = 0;
+        } catch (const ProgramExit& e) {
+            o.loadCode = e.code;
+            o.report = e.report;
+            return o;
+        }
+        o.listEmpty = Scores.TopTen[1].Score == 0 && Scores.TopTen[1].Name.empty() && Scores.TopTen[10].Name.empty();
+        Enter("Newcomer", 245);
+        try {
+            SaveTopTen();
+            o.saveCode = 0;
+        } catch (const ProgramExit& e) {
+            o.saveCode = e.code;
+            o.report = e.report;
+        }
         return o;
     }
-    std::istringstream s(*text);
-    s >> o.loadCode >> o.listEmpty >> o.saveCode >> o.intact;
-    s.ignore(1);
-    std::getline(s, o.report, '\0');
-    return o;
-}
 
-class ScoreFileTest : public GameTest {
-protected:
-    void SetUp() override {
-        GameTest::SetUp();
-        Texts.ScoreFileBase = "QUORAX";
-        char pattern[] = "/tmp/tw-score-file-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        folder = pattern;
-        chmod(folder.c_str(), 0777);  // an ordinary user's child must be able to write here too
-        home = fs::current_path();
-        fs::current_path(folder);
-    }
-    void TearDown() override {
-        fs::current_path(home);
-        fs::remove_all(folder);
-        GameTest::TearDown();
+    // Runs the step in a child process and brings its outcome back.
+    static Outcome InChild(const std::function<Outcome()>& step) {
+        auto text = TextFromChild([&] {
+            Outcome o = step();
+            std::ostringstream s;
+            s << o.loadCode << ' ' << o.listEmpty << ' ' << o.saveCode << ' ' << o.intact << '\n' << o.report;
+            return s.str();
+        });
+        Outcome o;
+        if (!text) {
+            o.report = "the child process did not finish";
+            return o;
+        }
+        std::istringstream s(*text);
+        s >> o.loadCode >> o.listEmpty >> o.saveCode >> o.intact;
+        s.ignore(1);
+        std::getline(s, o.report, '\0');
+        return o;
     }
 
-    static void ExpectOneLineReport(const Outcome& o, const std::string& advice) {
+    void ExpectOneLineReport(const Outcome& o, const std::string& advice) const {
         EXPECT_NE(o.report.find(FileName), std::string::npos) << o.report;
         EXPECT_NE(o.report.find(advice), std::string::npos) << o.report;
         EXPECT_EQ(o.report.find('\n'), std::string::npos) << o.report;
     }
 
-    std::string folder;
-    fs::path home;
+    // The list that could not be saved is in the spare file, and the report
+    // says where.
+    void ExpectKeptInSpare(const Outcome& o, const std::string& first) const {
+        EXPECT_NE(o.report.find("kept in " + SpareFile()), std::string::npos) << o.report;
+        std::vector<uint8_t> spare = ReadBytes(SpareFile());
+        EXPECT_EQ(spare.size(), static_cast<size_t>(ScoreFileSize));
+        EXPECT_EQ(NamesIn(spare)[0], first);
+    }
 };
 
 TEST_F(ScoreFileTest, MissingFileStartsEmptyAndIsWrittenAtTheEnd) {
@@ -129,7 +106,8 @@ TEST_F(ScoreFileTest, MissingFileStartsEmptyAndIsWrittenAtTheEnd) {
     EXPECT_TRUE(o.listEmpty);
     EXPECT_EQ(o.saveCode, 0) << o.report;
     EXPECT_EQ(ReadBytes(FileName), EncodeTopTen(Scores.TopTen));
-    EXPECT_FALSE(fs::exists(FileName + ".new"));
+    EXPECT_EQ(Leftovers(), std::vector<std::string>{});
+    EXPECT_FALSE(fs::exists(SpareFile()));
 
     std::array<TopTenEntry, 11> saved = Scores.TopTen;
     Scores.TopTen = {};
@@ -146,30 +124,54 @@ TEST_F(ScoreFileTest, ExistingFileIsReadAndReplaced) {
     Outcome o = LoadThenSave();
     EXPECT_EQ(o.loadCode, 0);
     EXPECT_FALSE(o.listEmpty);
-    EXPECT_EQ(Scores.TopTen[2].Name, "PC");
     EXPECT_EQ(o.saveCode, 0) << o.report;
+    EXPECT_EQ(NamesIn(ReadBytes(FileName))[0], "Newcomer");
+    EXPECT_EQ(NamesIn(ReadBytes(FileName))[1], "Old1");
     EXPECT_EQ(ReadBytes(FileName), EncodeTopTen(Scores.TopTen));
-    EXPECT_FALSE(fs::exists(FileName + ".new"));
+    EXPECT_EQ(Leftovers(), std::vector<std::string>{});
 }
 
-TEST_F(ScoreFileTest, ReadOnlyFileIsMissingAtStartAndStopsTheSave) {
+// A file the player may not both read and write counts as missing at the
+// start and is never written over: the save at the end stops with the
+// system's code, and the run's list goes to the spare file. Root too keeps
+// off a file without write bits.
+struct RefusedCase {
+    const char* what;
+    mode_t mode;
+    bool asOrdinaryUser;
+};
+void PrintTo(const RefusedCase& c, std::ostream* os) { *os << c.what; }
+
+class RefusedFileTest : public ScoreFileTest, public ::testing::WithParamInterface<RefusedCase> {};
+
+TEST_P(RefusedFileTest, IsMissingAtStartNeverWrittenOverAndTheListIsKept) {
+    const RefusedCase& c = GetParam();
+    if (!c.asOrdinaryUser && geteuid() != 0) GTEST_SKIP() << "only root can open a file without rights";
     const std::vector<uint8_t> old = OldFile();
     WriteBytes(FileName, old);
-    chmod(FileName.c_str(), 0444);
+    chmod(FileName.c_str(), c.mode);
 
-    Outcome o = InChild([] {
+    Outcome o = c.asOrdinaryUser ? InChild([this] {
         if (!BecomeOrdinaryUser()) return Outcome{};
         return LoadThenSave();
-    });
+    })
+                                 : LoadThenSave();
 
     EXPECT_EQ(o.loadCode, 0) << o.report;
     EXPECT_TRUE(o.listEmpty);
-    EXPECT_EQ(o.saveCode, 101);
-    ExpectOneLineReport(o, "writable");
+    EXPECT_EQ(o.saveCode, EACCES);
+    ExpectOneLineReport(o, "could not be opened for reading and writing");
+    ExpectOneLineReport(o, "make it a file you may read and write");
+    ExpectKeptInSpare(o, "Newcomer");
     EXPECT_EQ(ReadBytes(FileName), old);
-    EXPECT_EQ(fs::status(FileName).permissions() & fs::perms::all, fs::perms(0444));
-    EXPECT_FALSE(fs::exists(FileName + ".new"));
+    EXPECT_EQ(fs::status(FileName).permissions() & fs::perms::all, fs::perms(c.mode));
+    EXPECT_EQ(Leftovers(), std::vector<std::string>{});
 }
+
+INSTANTIATE_TEST_SUITE_P(Rights, RefusedFileTest,
+                         ::testing::Values(RefusedCase{"ReadOnly", 0444, true}, RefusedCase{"ReadOnlyAsRoot", 0444, false},
+                                           RefusedCase{"WriteOnly", 0222, true}),
+                         [](const auto& info) { return std::string(info.param.what); });
 
 TEST_F(ScoreFileTest, ShortFileStopsTheStartWith100) {
     const std::vector<uint8_t> full = OldFile();
@@ -185,17 +187,50 @@ TEST_F(ScoreFileTest, ShortFileStopsTheStartWith100) {
     }
 }
 
+// The memory file of a process opens like a file and fails the first read.
+TEST_F(ScoreFileTest, FailedReadStopsTheStartWith100) {
+    ASSERT_EQ(symlink("/proc/self/mem", FileName.c_str()), 0);
+    Outcome o = LoadThenSave();
+    EXPECT_EQ(o.loadCode, 100) << o.report;
+    ExpectOneLineReport(o, "could not be read");
+    EXPECT_EQ(fs::read_symlink(FileName), "/proc/self/mem");
+}
+
+// Cut short while this run played: not written over, since its list cannot
+// be read; the run's list, with what it had loaded, goes to the spare file.
+TEST_F(ScoreFileTest, FileDamagedSinceLoadedIsNotWrittenOver) {
+    WriteBytes(FileName, OldFile());
+    LoadTopTen();
+    Enter("Newcomer", 245);
+    const std::vector<uint8_t> old = OldFile(), cut(old.begin(), old.begin() + 100);
+    WriteBytes(FileName, cut);
+
+    Outcome o;
+    try {
+        SaveTopTen();
+    } catch (const ProgramExit& e) {
+        o.saveCode = e.code;
+        o.report = e.report;
+    }
+
+    EXPECT_EQ(o.saveCode, 100);
+    ExpectOneLineReport(o, "move the damaged file away");
+    ExpectKeptInSpare(o, "Newcomer");
+    EXPECT_EQ(NamesIn(ReadBytes(SpareFile()))[1], "Old1");
+    EXPECT_EQ(ReadBytes(FileName), cut);
+}
+
 TEST_F(ScoreFileTest, LongerFileGivesItsFirstTenRecords) {
     std::vector<uint8_t> bytes = OldFile();
     bytes.resize(300, 0x41);
     WriteBytes(FileName, bytes);
     LoadTopTen();
-    EXPECT_EQ(Scores.TopTen[1].Name, "Ann");
-    EXPECT_EQ(Scores.TopTen[10].Score, 0);
+    EXPECT_EQ(Scores.TopTen[1].Name, "Old1");
+    EXPECT_EQ(Scores.TopTen[10].Name, "Old10");
     EXPECT_TRUE(Scores.TopTen[0].Name.empty());
 }
 
-TEST_F(ScoreFileTest, FolderOfThatNameIsMissingAtStartAndStopsTheSave) {
+TEST_F(ScoreFileTest, FolderOfThatNameIsMissingAtStartAndTheListIsKept) {
     fs::create_directory(FileName);
     WriteBytes(FileName + "/inside", {1, 2, 3});
 
@@ -203,11 +238,12 @@ TEST_F(ScoreFileTest, FolderOfThatNameIsMissingAtStartAndStopsTheSave) {
 
     EXPECT_EQ(o.loadCode, 0) << o.report;
     EXPECT_TRUE(o.listEmpty);
-    EXPECT_EQ(o.saveCode, 101);
+    EXPECT_EQ(o.saveCode, EISDIR);
     ExpectOneLineReport(o, "folder of that name");
+    ExpectKeptInSpare(o, "Newcomer");
     EXPECT_TRUE(fs::is_directory(FileName));
     EXPECT_EQ(ReadBytes(FileName + "/inside"), (std::vector<uint8_t>{1, 2, 3}));
-    EXPECT_FALSE(fs::exists(FileName + ".new"));
+    EXPECT_EQ(Leftovers(), std::vector<std::string>{});
 }
 
 TEST_F(ScoreFileTest, PipeOfThatNameIsMissingAtStart) {
@@ -218,12 +254,13 @@ TEST_F(ScoreFileTest, PipeOfThatNameIsMissingAtStart) {
 }
 
 // A full disk: a tiny tmpfs mounted privately in a child where the machine
-// allows it, otherwise a file-size limit, which fails the write the same way.
-TEST_F(ScoreFileTest, FullDiskStopsTheSaveAndKeepsTheOldFile) {
+// allows it, otherwise a file-size limit, which fails the write the same way
+// (and the spare file's too).
+TEST_F(ScoreFileTest, FullDiskStopsTheSaveWith101AndKeepsTheOldFile) {
     fs::create_directory("disk");
     const std::vector<uint8_t> old = OldFile();
 
-    Outcome o = InChild([&old] {
+    Outcome o = InChild([this, &old] {
         bool mounted = unshare(CLONE_NEWNS) == 0 && mount("none", "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0 &&
                        mount("tmpfs", "disk", "tmpfs", 0, "size=8k") == 0;
         if (chdir("disk") != 0) return Outcome{};
@@ -239,7 +276,7 @@ TEST_F(ScoreFileTest, FullDiskStopsTheSaveAndKeepsTheOldFile) {
             setrlimit(RLIMIT_FSIZE, &limit);
         }
         Outcome r = LoadThenSave();
-        r.intact = ReadBytes(FileName) == old && !fs::exists(FileName + ".new");
+        r.intact = ReadBytes(FileName) == old && Leftovers() == std::vector<std::string>{"filler"};
         r.report += mounted ? "" : " [file-size limit]";
         return r;
     });
@@ -249,8 +286,39 @@ TEST_F(ScoreFileTest, FullDiskStopsTheSaveAndKeepsTheOldFile) {
     EXPECT_EQ(o.saveCode, 101);
     ExpectOneLineReport(o, "disk space");
     EXPECT_TRUE(o.intact);
-    if (o.report.find("[file-size limit]") != std::string::npos)
+    if (o.report.find("[file-size limit]") == std::string::npos) {
+        ExpectKeptInSpare(o, "Newcomer");
+    } else {
         std::cout << "note: no tmpfs here; the write failed at a file-size limit instead\n";
+        EXPECT_NE(o.report.find("could not be kept elsewhere either"), std::string::npos) << o.report;
+    }
+}
+
+// Every failed save gets a spare file of its own; without a state folder the
+// report says the list is lost rather than pretend.
+TEST_F(ScoreFileTest, SpareFilesNeverReplaceEachOther) {
+    vm.writeFileError = ENOSPC;
+    Outcome first = LoadThenSave();
+    Scores.TopTen = {};
+    Outcome second = LoadThenSave();
+
+    EXPECT_EQ(first.saveCode, 101);
+    EXPECT_EQ(second.saveCode, 101);
+    EXPECT_NE(first.report.find("kept in " + SpareFile(1)), std::string::npos) << first.report;
+    EXPECT_NE(second.report.find("kept in " + SpareFile(2)), std::string::npos) << second.report;
+    EXPECT_EQ(NamesIn(ReadBytes(SpareFile(1)))[0], "Newcomer");
+    EXPECT_EQ(NamesIn(ReadBytes(SpareFile(2)))[0], "Newcomer");
+
+    unsetenv("XDG_STATE_HOME");
+    const std::string realHome = std::getenv("HOME") ? std::getenv("HOME") : "";
+    unsetenv("HOME");
+    Scores.TopTen = {};
+    Outcome third = LoadThenSave();
+    if (!realHome.empty()) setenv("HOME", realHome.c_str(), 1);
+    EXPECT_EQ(third.saveCode, 101);
+    EXPECT_NE(third.report.find("could not be kept elsewhere either"), std::string::npos) << third.report;
+    EXPECT_EQ(third.report.find('\n'), std::string::npos) << third.report;
+    EXPECT_FALSE(fs::exists(FileName));
 }
 
 }  // namespace

@@ -108,8 +108,20 @@ export class Game {
   key(name) { return this.page.keyboard.press(name); }
   type(text) { return this.page.keyboard.type(text); }
 
+  // Until the game waits for input: a player clicks at a prompt, and a press
+  // made while the game is busy (a door still sliding, a beep still sounding)
+  // is dropped, in the browser as on the terminal.
+  async atPrompt() {
+    const deadline = Date.now() + this.timeoutMs;
+    while (!(await this.page.evaluate(() => tumblewicketTest.waiting()))) {
+      if (Date.now() > deadline) throw new Error(`timed out waiting for the game to wait for input\n${await this.text()}`);
+      await sleep(10);
+    }
+  }
+
   // A finger on a 1-based cell (the page's viewport must have touch).
   async tap(row, col) {
+    await this.atPrompt();
     await this.page.touchscreen.tap(this.box.x + ((col - 0.5) * this.box.width) / 80, this.box.y + ((row - 0.5) * this.box.height) / 25);
   }
 
@@ -117,6 +129,7 @@ export class Game {
   async click(row, col, button = "left") {
     const x = this.box.x + ((col - 0.5) * this.box.width) / 80;
     const y = this.box.y + ((row - 0.5) * this.box.height) / 25;
+    await this.atPrompt();
     await this.page.mouse.click(x, y, { button });
   }
 }

@@ -76,68 +76,92 @@ TEST(WebKeys, AltGrTypesItsCharacter) {
 }
 
 // ---- Mouse ------------------------------------------------------------------
+// The latch as the page drives it: one button at a time, cells from pixels.
 
-TEST(WebMouse, BeforeTheGameBracketsAWaitReportsAreReadInOrderAsOnTheTerminal) {
-    MouseButtons mouse;
-    mouse.Press(1, 4, 12);
-    mouse.Release(1);
-    auto first = mouse.Poll();
-    EXPECT_EQ(first.buttons, 1);
-    EXPECT_EQ(first.row, 4);
-    EXPECT_EQ(first.col, 12);
-    EXPECT_EQ(mouse.Poll().buttons, 0);
-    EXPECT_EQ(mouse.Poll().buttons, 0);
+struct CellCase {
+    const char* label;
+    double x, y, width, height;
+    int row, col;
+};
+
+TEST(WebMouse, APointOnTheCanvasIsTheCellUnderIt) {
+    const CellCase cases[] = {
+        {"top left dot", 0, 0, 640, 400, 1, 1},
+        {"bottom right dot", 639.5, 399.5, 640, 400, 25, 80},
+        {"last dot of the first cell, twice the size", 15.9, 31.9, 1280, 800, 1, 1},
+        {"first dot of the next cell, twice the size", 16, 32, 1280, 800, 2, 2},
+        {"left of and below the screen", -5, 900, 1280, 800, 25, 1},
+        {"right of and above the screen", 2000, -1, 1280, 800, 1, 80},
+        {"a canvas not laid out yet", 100, 100, 0, 0, 1, 1},
+    };
+    for (const CellCase& c : cases) {
+        CellPos at = CellAt(c.x, c.y, c.width, c.height);
+        EXPECT_EQ(at.row, c.row) << c.label;
+        EXPECT_EQ(at.col, c.col) << c.label;
+    }
+}
+
+TEST(WebMouse, TheBrowsersButtonsAreTheDriversBits) {
+    EXPECT_EQ(ButtonBit(0), 1);  // left
+    EXPECT_EQ(ButtonBit(2), 2);  // right
+    EXPECT_EQ(ButtonBit(1), 4);  // middle
+    EXPECT_EQ(ButtonBit(3), 0);  // back and forward are the browser's
+    EXPECT_EQ(ButtonBit(4), 0);
 }
 
 TEST(WebMouse, APressWhileNoWaitRunsIsDropped) {
-    MouseButtons mouse;
+    MouseLatch mouse{1, 1};
     mouse.BeginWait();
     mouse.EndWait();
-    mouse.Press(1, 2, 2);
-    mouse.Release(1);
+    PressButton(mouse, 1, {2, 2});
+    ReleaseButton(mouse, 1, {2, 2});
     mouse.BeginWait();
+    EXPECT_FALSE(mouse.ReportWaiting());
     EXPECT_EQ(mouse.Poll().buttons, 0);
 }
 
 TEST(WebMouse, AButtonHeldWhenAWaitBeginsReadsUpUntilPressedAgain) {
-    MouseButtons mouse;
+    MouseLatch mouse{1, 1};
     mouse.BeginWait();
-    mouse.Press(1, 9, 40);
+    PressButton(mouse, 1, {9, 40});
     EXPECT_EQ(mouse.Poll().buttons, 1);  // the press that ends this wait
     mouse.EndWait();
     mouse.BeginWait();
     EXPECT_EQ(mouse.Poll().buttons, 0);  // still held: not a new press
-    mouse.Release(1);
+    ReleaseButton(mouse, 1, {9, 40});
     EXPECT_EQ(mouse.Poll().buttons, 0);
-    mouse.Press(1, 10, 41);
+    PressButton(mouse, 1, {10, 41});
     auto again = mouse.Poll();
     EXPECT_EQ(again.buttons, 1);
-    EXPECT_EQ(again.row, 10);
-    EXPECT_EQ(again.col, 41);
+    EXPECT_EQ(again.y, 10);
+    EXPECT_EQ(again.x, 41);
 }
 
 TEST(WebMouse, AQuickTapBetweenTwoPollsReadsOnceAsAPress) {
-    MouseButtons mouse;
+    MouseLatch mouse{1, 1};
     mouse.BeginWait();
     EXPECT_EQ(mouse.Poll().buttons, 0);
-    mouse.Press(2, 25, 80);
-    mouse.Release(2);
-    EXPECT_TRUE(mouse.HasNews()) << "a wait must not sleep on a tap it has not read";
+    PressButton(mouse, 2, {25, 80});
+    ReleaseButton(mouse, 2, {25, 80});
+    EXPECT_TRUE(mouse.ReportWaiting()) << "the page's Idle must not sleep on a tap it has not read";
     auto tap = mouse.Poll();
-    EXPECT_FALSE(mouse.HasNews());
     EXPECT_EQ(tap.buttons, 2);
-    EXPECT_EQ(tap.row, 25);
-    EXPECT_EQ(tap.col, 80);
+    EXPECT_EQ(tap.y, 25);
+    EXPECT_EQ(tap.x, 80);
     EXPECT_EQ(mouse.Poll().buttons, 0);
+    EXPECT_FALSE(mouse.ReportWaiting());
 }
 
-TEST(WebMouse, APressOutsideTheScreenCountsOnItsNearestCell) {
-    MouseButtons mouse;
+TEST(WebMouse, OneButtonsReleaseLeavesTheOtherDown) {
+    MouseLatch mouse{1, 1};
     mouse.BeginWait();
-    mouse.Press(1, 30, 0);
-    auto s = mouse.Poll();
-    EXPECT_EQ(s.row, 25);
-    EXPECT_EQ(s.col, 1);
+    PressButton(mouse, 1, {5, 5});
+    PressButton(mouse, 2, {5, 5});
+    ReleaseButton(mouse, 1, {5, 5});
+    EXPECT_EQ(mouse.Poll().buttons, 1);
+    EXPECT_EQ(mouse.Poll().buttons, 3);
+    EXPECT_EQ(mouse.Poll().buttons, 2);
+    EXPECT_EQ(mouse.Buttons(), 2);
 }
 
 }  // namespace
