@@ -24,6 +24,19 @@ struct BoardState {
 };
 extern BoardState Board;
 
+// ---- Board layout -------------------------------------------------------------
+// Where the doors and the dice of the board at (r, c) are, for drawing and
+// for clicks alike.
+constexpr int DoorRows = 5, DoorCols = 7;
+// The box of door d (1..9), standing up or pulled down.
+Rect DoorBox(int r, int c, int d, bool up);
+// The door (1..9) whose box spans column col, 0 for none.
+int DoorAtColumn(int c, int col);
+// The left column of die i (1..2); the dice stand on the message row.
+int DieCol(int i);
+// Both dice, with the column of shadow between them.
+Rect DiceBox();
+
 // ---- Door row drawing and animation ---------------------------------------------
 extern const std::array<std::array<std::string_view, 3>, 10> DigitGlyphs;  // digits 1..9
 void DrawDoor(int r, int c, int d, bool up);

@@ -22,9 +22,7 @@ const std::array<std::array<std::string_view, 3>, 10> DigitGlyphs = {{
 namespace {
 
 constexpr uint8_t ShadeChar = 177;  // ▒
-constexpr int DoorRows = 5, DoorCols = 7;
-
-int DoorCol(int c, int d) { return c + 7 * d - 5; }
+int DoorCol(int c, int d) { return DoorBox(0, c, d, true).col; }
 
 // The digit of a pulled-down door, recoloured in place.
 void ColourDigit(int r, int c, int d, int attr) { ColourRect(r + Layout.DoorDrop + 1, c + 7 * d - 4, 3, 5, attr); }
@@ -35,9 +33,27 @@ uint8_t ShutDigitColour() {
 
 }  // namespace
 
+Rect DoorBox(int r, int c, int d, bool up) {
+    // Seven columns a door, the first door two columns in from the board's edge.
+    return Rect{up ? r + 1 : r + Layout.DoorDrop, c + DoorCols * d - 5, DoorRows, DoorCols};
+}
+
+int DoorAtColumn(int c, int col) {
+    for (int d = 1; d <= 9; ++d) {
+        const Rect box = DoorBox(0, c, d, true);
+        if (box.col <= col && col < box.col + box.cols) return d;
+    }
+    return 0;
+}
+
+int DieCol(int i) { return 9 * i + 23; }
+
+// A die is three rows of seven cells with a row of shadow under it.
+Rect DiceBox() { return Rect{Layout.MessageRow, DieCol(1), 4, DieCol(2) + 7 - DieCol(1)}; }
+
 void DrawDoor(int r, int c, int d, bool up) {
     int x = DoorCol(c, d);
-    int top = up ? r + 1 : r + Layout.DoorDrop;
+    int top = DoorBox(r, c, d, up).row;
     FrameBox(top, x, DoorRows, DoorCols, Frame::Single, Scheme.DoorColour, Scheme.DoorColour, NoAttr, Scheme.DoorColour, "");
     for (int i = 1; i <= 3; ++i)
         WriteAt(top + i, x + 1, up ? Scheme.DigitColour : Scheme.DigitDownColour, DigitGlyphs[static_cast<size_t>(d)][static_cast<size_t>(i - 1)]);

@@ -25,11 +25,6 @@ namespace {
     std::abort();
 }
 
-struct Rect {
-    int row, col, rows, cols;
-    bool Holds(int r, int c) const { return r >= row && r < row + rows && c >= col && c < col + cols; }
-};
-
 // A busy screen, so that a stray write shows wherever it lands.
 void FillScreen(uint32_t seed) {
     Page& page = Machine().Cells(0);
@@ -44,7 +39,7 @@ void ExpectUnchangedOutside(const Page& before, const Rect& window, const char* 
     for (int r = 1; r <= ScreenRowCount; ++r)
         for (int c = 1; c <= ScreenColCount; ++c) {
             size_t i = static_cast<size_t>((r - 1) * ScreenColCount + c - 1);
-            if (!window.Holds(r, c) && !(now[i] == before[i]))
+            if (!window.contains(r, c) && !(now[i] == before[i]))
                 Fault(std::string(what) + " wrote outside its window at row " + std::to_string(r) + ", column " +
                       std::to_string(c));
         }

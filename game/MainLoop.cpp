@@ -126,7 +126,7 @@ void PlayRound(int top, int left) {
         Table.CurPlayer = p;
         if (Table.PlayerCount > 1 && Options.NextPrompt) NextPlayerPrompt();
         RaiseAllDoors(top, left, true);
-        DrawScoreLines(20, p, p, "Game:" + NumText(Scores.GameNo, 2) + " Round:" + NumText(Scores.RoundNo, 2), true);
+        DrawScoreLines(20, p, p, GameRoundTitle(), true);
         if (Table.Seats[static_cast<size_t>(p)].IsComputer || Options.DemoMode)
             ComputerTurn(top, left);
         else

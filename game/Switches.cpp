@@ -19,8 +19,6 @@ std::string QuotedMessages(std::string_view quoted) {
     return std::string("  \"") + std::string(quoted) + "\" messages?";
 }
 
-uint8_t UpCase(uint8_t ch) { return ch >= 'a' && ch <= 'z' ? static_cast<uint8_t>(ch - 'a' + 'A') : ch; }
-
 // The option that a command-line letter toggles, or none.
 bool* OptionOfLetter(uint8_t letter) {
     OptionFlags& o = Options;
@@ -69,22 +67,24 @@ CommandOutcome DispatchCommand(uint8_t key) {
     OptionFlags& o = Options;
     // What a key opens waits for the player, also in a demonstration.
     PlayerAnswers player;
-    switch (UpCase(key)) {
-    case Key::Esc: return AskExit() ? CommandOutcome::Leave : CommandOutcome::GoOn;
-    case 'S': AskOption(o.SoundOn, SoundQuestion); break;
-    case 'D': AskOption(o.DemoMode, DemoQuestion); break;
-    case 'R': AskOption(o.RollPrompt, RollQuestion); break;
-    case 'N': AskOption(o.NextPrompt, NextQuestion); break;
-    case 'P':
+    const CommandKey* command = CommandOfKey(key);
+    if (command == nullptr) return CommandOutcome::GoOn;
+    switch (command->command) {
+    case Command::Exit: return AskExit() ? CommandOutcome::Leave : CommandOutcome::GoOn;
+    case Command::Sound: AskOption(o.SoundOn, SoundQuestion); break;
+    case Command::Demo: AskOption(o.DemoMode, DemoQuestion); break;
+    case Command::RollPrompt: AskOption(o.RollPrompt, RollQuestion); break;
+    case Command::NextPrompt: AskOption(o.NextPrompt, NextQuestion); break;
+    case Command::Pips:
         AskOption(o.PipsOn, PipsQuestion);
         CopyDiceFaces();
         break;
-    case 'T': ShowTopTen(0); break;
-    case 'F': AskOption(o.FastMode, FastQuestion); break;
-    case 'A': ShowScoreWindow("All Scores"); break;
-    case 'B': ShowFakeDos(); break;
-    case 'K': AskOption(o.CantUseMsg, CantUseQuestion); break;
-    default: break;
+    case Command::TopTen: ShowTopTen(0); break;
+    case Command::Fast: AskOption(o.FastMode, FastQuestion); break;
+    case Command::AllScores: ShowScoreWindow("All Scores"); break;
+    case Command::FakeDos: ShowFakeDos(); break;
+    case Command::CantUse: AskOption(o.CantUseMsg, CantUseQuestion); break;
+    case Command::Help: break;  // the wait itself shows the help
     }
     return CommandOutcome::GoOn;
 }

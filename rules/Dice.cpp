@@ -99,7 +99,7 @@ void RollDice() {
     }
     for (int i = 1; i <= 2; ++i) {
         Board.Dice[static_cast<size_t>(i)] = Machine().Random(6) + 1;
-        DrawDie(m, 9 * i + 23, Board.Dice[static_cast<size_t>(i)], die, edge, ColourOf(0, 15));
+        DrawDie(m, DieCol(i), Board.Dice[static_cast<size_t>(i)], die, edge, ColourOf(0, 15));
         Rattle();
     }
 }

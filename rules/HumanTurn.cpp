@@ -6,7 +6,6 @@
 #include "platform/Cp437.h"
 #include "tui/Tui.h"
 
-#include <cmath>
 #include <string>
 
 namespace tw {
@@ -17,12 +16,12 @@ namespace {
 int CursorTop = 1;
 int CursorLeft = 7;
 
-// Where the door box of d stands now: top row and left column.
-int DoorBoxRow(int d) { return Board.DoorUp[static_cast<size_t>(d)] ? CursorTop + 1 : CursorTop + Layout.DoorDrop; }
-int DoorBoxCol(int d) { return CursorLeft + 7 * d - 5; }
+// The door box of d where it stands now.
+Rect CursorBox(int d) { return DoorBox(CursorTop, CursorLeft, d, Board.DoorUp[static_cast<size_t>(d)]); }
 
 void DrawDoorFrame(int d, Frame style, int attr) {
-    FrameBox(DoorBoxRow(d), DoorBoxCol(d), 5, 7, style, attr, NoAttr, NoAttr, Scheme.DoorColour, "");
+    const Rect box = CursorBox(d);
+    FrameBox(box.row, box.col, box.rows, box.cols, style, attr, NoAttr, NoAttr, Scheme.DoorColour, "");
 }
 
 bool Shut(int d) { return Board.DoorShut[static_cast<size_t>(d)]; }
@@ -48,18 +47,13 @@ int StepCursor(int cursor, int step) {
     return cursor;
 }
 
-int SeatColour() { return Table.Seats[static_cast<size_t>(Table.CurPlayer)].Colour; }
-
-// The common loop of the three prompts: only Enter, typed or clicked inside
-// the box, ends it; every command key is acted on and the prompt stays.
-void WaitForEnter(Help helpTopic, Legend legend, const std::string& keys, int row, int col, int rows,
-                  int cols) {
-    for (;;) {
-        Input in = WaitKey(helpTopic, legend, false, keys);
-        if (in.IsKey(Key::Enter) || in.LeftClickIn(row, col, rows, cols)) return;
-        HandCommandUp(in.key);
-    }
+// The wait of the three prompts: only Enter, typed or clicked inside the
+// box, ends it; every command key is acted on and the prompt stays.
+void WaitForEnter(Help helpTopic, Legend legend, const std::string& keys, const Rect& box) {
+    WaitToClose(helpTopic, box, legend, keys, HandCommandUp);
 }
+
+int SeatColour() { return Table.Seats[static_cast<size_t>(Table.CurPlayer)].Colour; }
 
 struct Turn {
     int Top, Left;
@@ -74,20 +68,18 @@ struct Turn {
 // a click on a door also puts the cursor there.
 uint8_t KeyOfClick(Turn& t, const Input& in) {
     if (!in.LeftClickIn(1, 1, 25, 80)) return 0;
-    const int row = in.row;
-    const int col = in.col;
+    const int top = Layout.BoardTop, left = Layout.BoardLeft;
     uint8_t key = 0;
-    if (row >= Layout.BoardTop + 1 && row <= Layout.BoardTop + 10 && col >= 9 && col <= 71) {
-        const int c = static_cast<int>(std::round((col - 8) / 7.0 + 0.49));
-        if (row < Layout.BoardTop + 6 && Standing(c)) {
+    if (const int c = DoorAtColumn(left, in.col); c != 0) {
+        if (in.LeftClickIn(DoorBox(top, left, c, true)) && Standing(c)) {
             t.Cursor = c;
             key = Key::Down;
-        } else if (row > Layout.BoardTop + 5 && !Standing(c) && !Shut(c)) {
+        } else if (in.LeftClickIn(DoorBox(top, left, c, false)) && !Standing(c) && !Shut(c)) {
             t.Cursor = c;
             key = Key::Up;
         }
     }
-    if (row >= 15 && row <= 18 && col >= 32 && col <= 47) key = Key::Enter;
+    if (in.LeftClickIn(DiceBox())) key = Key::Enter;
     return key;
 }
 
@@ -209,21 +201,21 @@ void NextPlayerPrompt() {
     const int col = CentreCol(w);
     const std::string text = std::string("Press ◄┘ for "_cp) + name + "'s turn.";
     ShowMessage(Layout.MessageRow, col, SeatColour() - 8, text, Message::DrawOnly, Help::None, "");
-    WaitForEnter(Help::NextPlayer, Legend::Continue, KeyList({Key::Enter}), Layout.MessageRow, col, 3, w);
+    WaitForEnter(Help::NextPlayer, Legend::Continue, KeyList({Key::Enter}), Rect{Layout.MessageRow, col, 3, w});
     FillRect(Layout.MessageRow, 1, 4, 80, Scheme.BackdropColour, ' ');
 }
 
 void ShowRollPrompt() {
     PushWindow(Layout.MessageRow, 30, 4, 22);
     ShowMessage(Layout.MessageRow, 30, SeatColour() - 8, "Press ◄┘ to roll!"_cp, Message::DrawOnly, Help::None, "");
-    WaitForEnter(Help::RollPrompt, Legend::Roll, KeyList({Key::Enter, Key::Esc, Key::F1}), Layout.MessageRow, 30, 3, 21);
+    WaitForEnter(Help::RollPrompt, Legend::Roll, KeyList({Key::Enter, Key::Esc, Key::F1}), Rect{Layout.MessageRow, 30, 3, 21});
     PopWindow();
 }
 
 void CantUseRoll(int row, int col) {
     PushWindow(row, col, 4, 32);
     ShowMessage(row, col, SeatColour() - 8, "Sorry, can't use this roll!"_cp, Message::DrawOnly, Help::None, "");
-    WaitForEnter(Help::CantUse, Legend::Continue, KeyList({Key::Enter}), row, col, 3, 31);
+    WaitForEnter(Help::CantUse, Legend::Continue, KeyList({Key::Enter}), Rect{row, col, 3, 31});
     PopWindow();
 }
 

@@ -14,8 +14,7 @@ PlayerSlot& Seat() { return Table.Seats[static_cast<size_t>(Table.CurPlayer)]; }
 
 // The seat's line of the score panel under the board, redrawn in place.
 void RefreshScorePanel() {
-    std::string title = "Game:" + NumText(Scores.GameNo, 2) + " Round:" + NumText(Scores.RoundNo, 2);
-    DrawScoreLines(20, Table.CurPlayer, Table.CurPlayer, title, false);
+    DrawScoreLines(20, Table.CurPlayer, Table.CurPlayer, GameRoundTitle(), false);
 }
 
 }  // namespace

@@ -52,6 +52,8 @@ void DrawScoreLine(int r, const PlayerSlot& seat, bool arrow) {
 
 }  // namespace
 
+std::string GameRoundTitle() { return "Game:" + NumText(Scores.GameNo, 2) + " Round:" + NumText(Scores.RoundNo, 2); }
+
 void DrawScoreLines(int top, int first, int last, std::string_view title, bool boxed) {
     Scores.HighScore = 1;
     for (int i = first; i <= last; ++i)
@@ -74,7 +76,7 @@ void ShowScoreWindow(std::string_view title) {
     FillRect(Layout.MessageRow, 1, 25 - Layout.MessageRow, 80, Scheme.BackdropColour, ' ');
     const int top = 13 + Round((11 - (Table.PlayerCount + 2)) / 2.0);
     DrawScoreLines(top, 1, Table.PlayerCount, title, true);
-    WaitToClose(Help::AllScores, top, CentreCol(67), Table.PlayerCount + 2, 67);
+    WaitToClose(Help::AllScores, Rect{top, CentreCol(67), Table.PlayerCount + 2, 67});
     PopWindow();
 }
 

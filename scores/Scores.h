@@ -54,6 +54,8 @@ extern ScoreKeeping Scores;
 
 // ---- Scoreboard window --------------------------------------------------------
 void DrawScoreLines(int top, int first, int last, std::string_view title, bool boxed);
+// The title of the score panel under the board: "Game: 1 Round: 2".
+std::string GameRoundTitle();
 void ShowScoreWindow(std::string_view title);
 
 // ---- Top-ten list and score file ------------------------------------------------

@@ -37,7 +37,7 @@ void ShowStats() {
         WriteAt(row, c + 24, attr, NumText(st.High, 3));
         WriteAt(row, c + 29, attr, NumText(st.Wins, 3));
     }
-    WaitToClose(Help::Statistics, r, c, Table.PlayerCount + 3, 34);
+    WaitToClose(Help::Statistics, Rect{r, c, Table.PlayerCount + 3, 34});
     PopWindow();
 }
 

@@ -265,11 +265,7 @@ void ShowTopTen(int highlight) {
         WriteAt(row, c + 26, Scheme.TopTenTextColour, Cut(e.Date));
     }
     if (highlight >= 1 && highlight <= 10) ColourRect(highlight + 5, c + 1, 1, 37, ColourOf(0, 15));
-    do {
-        WaitKey(Help::TopTen, Legend::CloseWindow, false, KeyList({Key::Enter}));
-        if (Inputs.MouseButtons == 1 && MouseIn(4, c, 13, 39)) Inputs.LastKey = Key::Enter;
-        if (Inputs.LastKey != Key::Enter) Inputs.LastKey = 0;  // not to be returned again by a demonstration wait
-    } while (Inputs.LastKey != Key::Enter);
+    WaitToClose(Help::TopTen, Rect{4, c, 13, 39});
     PopWindow();
     Inputs.LastKey = 0;
 }

@@ -8,6 +8,27 @@ namespace {
 CommandHandler Dispatcher = nullptr;
 }
 
+const std::array<CommandKey, 12> CommandKeys = {{
+    {'S', "S", "ound", Command::Sound},
+    {'F', "F", "ast", Command::Fast},
+    {'A', "A", "llScores", Command::AllScores},
+    {'T', "T", "opTen", Command::TopTen},
+    {Key::F1, "F1", "-Help", Command::Help},
+    {Key::Esc, "Esc", "-Exit", Command::Exit},
+    {'D', "", "", Command::Demo},
+    {'R', "", "", Command::RollPrompt},
+    {'N', "", "", Command::NextPrompt},
+    {'P', "", "", Command::Pips},
+    {'B', "", "", Command::FakeDos},
+    {'K', "", "", Command::CantUse},
+}};
+
+const CommandKey* CommandOfKey(uint8_t key) {
+    for (const CommandKey& command : CommandKeys)
+        if (command.key == UpCase(key)) return &command;
+    return nullptr;
+}
+
 void SetCommandHandler(CommandHandler handler) { Dispatcher = handler; }
 
 void HandCommandUp(uint8_t key) {

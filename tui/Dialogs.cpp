@@ -7,8 +7,6 @@ namespace tw {
 
 namespace {
 
-uint8_t UpCase(uint8_t key) { return key >= 'a' && key <= 'z' ? static_cast<uint8_t>(key - 32) : key; }
-
 // Paints the choice line "Yes  No" around the middle column m for the answer.
 void ShowChoice(int row, int m, bool answer) {
     int yesKey = answer ? Scheme.ChoiceOnKeyColour : Scheme.ChoiceOffKeyColour;
@@ -49,10 +47,11 @@ void ShowMessage(int row, int col, int colour, std::string_view text, Message mo
     PopWindow();
 }
 
-void WaitToClose(Help helpTopic, int row, int col, int rows, int cols) {
+void WaitToClose(Help helpTopic, const Rect& box, Legend legend, const std::string& keys, void (*onKey)(uint8_t)) {
     for (;;) {
-        Input in = WaitKey(helpTopic, Legend::CloseWindow, false, KeyList({Key::Enter}));
-        if (in.IsKey(Key::Enter) || in.LeftClickIn(row, col, rows, cols)) return;
+        Input in = WaitKey(helpTopic, legend, false, keys);
+        if (in.IsKey(Key::Enter) || in.LeftClickIn(box)) return;
+        if (onKey != nullptr) onKey(in.key);
     }
 }
 

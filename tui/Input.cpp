@@ -19,38 +19,17 @@ struct LegendItem {
 struct LegendLayout {
     Legend legend;
     int width;  // the width the layout is centred on
-    std::array<LegendItem, 8> items;  // unused entries have an empty key text
+    std::array<LegendItem, 5> items;  // unused entries have an empty key text
+    bool commands = false;            // the command keys follow the items
 };
 
 const std::array<LegendLayout, 10> LegendLayouts = {{
-    {Legend::Roll, 52,
-     {{{"◄┘"_cp, "-Roll", Key::Enter},
-       {"S", "ound", 'S'},
-       {"F", "ast", 'F'},
-       {"A", "llScores", 'A'},
-       {"T", "opTen", 'T'},
-       {"F1", "-Help", Key::F1},
-       {"Esc", "-Exit", Key::Esc}}}},
-    {Legend::DoorChoice, 64,
-     {{{"◄┘"_cp, "-Done", Key::Enter},
-       {"←→↑↓"_cp, "-Select", 0},
-       {"S", "ound", 'S'},
-       {"F", "ast", 'F'},
-       {"A", "llScores", 'A'},
-       {"T", "opTen", 'T'},
-       {"F1", "-Help", Key::F1},
-       {"Esc", "-Exit", Key::Esc}}}},
+    {Legend::Roll, 52, {{{"◄┘"_cp, "-Roll", Key::Enter}}}, true},
+    {Legend::DoorChoice, 64, {{{"◄┘"_cp, "-Done", Key::Enter}, {"←→↑↓"_cp, "-Select", 0}}}, true},
     {Legend::CloseWindow, 15, {{{"◄┘"_cp, "-Done", Key::Enter}, {"F1", "-Help", Key::F1}}}},
     {Legend::NameEntry, 25, {{{"◄┘"_cp, "-Done with name", 0}, {"F1", "-Help", Key::F1}}}},
     {Legend::HelpWindow, 17, {{{"◄┘"_cp, "-Done with help", Key::Enter}}}},
-    {Legend::Continue, 56,
-     {{{"◄┘"_cp, "-Continue", Key::Enter},
-       {"S", "ound", 'S'},
-       {"F", "ast", 'F'},
-       {"A", "llScores", 'A'},
-       {"T", "opTen", 'T'},
-       {"F1", "-Help", Key::F1},
-       {"Esc", "-Exit", Key::Esc}}}},
+    {Legend::Continue, 56, {{{"◄┘"_cp, "-Continue", Key::Enter}}}, true},
     {Legend::AnyKey, 15, {{{"AnyKey", "-Continue", 0}}}},
     // These two are centred on 13 columns although they are wider, as they
     // always were.
@@ -106,6 +85,9 @@ void SetLegend(Legend n) {
             AddLegendItem(column, gap, item.key, item.label, item.code);
             gap = 1;
         }
+        if (!layout.commands) continue;
+        for (const CommandKey& command : CommandKeys)
+            if (!command.legendKey.empty()) AddLegendItem(column, 1, command.legendKey, command.legendLabel, command.key);
     }
     Inputs.LegendNo = n;
 }

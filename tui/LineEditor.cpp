@@ -60,6 +60,8 @@ std::string TrimBlanks(bool leading, bool trailing, std::string s) {
     return s;
 }
 
+uint8_t UpCase(uint8_t ch) { return ch >= 'a' && ch <= 'z' ? static_cast<uint8_t>(ch - 'a' + 'A') : ch; }
+
 std::string NumText(int value, int width, bool extra) {
     // The result holds at most six characters, so padding stops there.
     constexpr size_t MaxResult = 6;
@@ -118,7 +120,7 @@ Input EditLine(int row, int col, int width, int attr, EditMode mode, bool trimLe
                 break;
             }
             if (mode == EditMode::Digits && (key < '0' || key > '9')) break;
-            if (mode == EditMode::UpperCase && key >= 'a' && key <= 'z') key = static_cast<uint8_t>(key - 32);
+            if (mode == EditMode::UpperCase) key = UpCase(key);
             {
                 size_t at = std::min(static_cast<size_t>(pos - 1), text.size());
                 text.insert(at, 1, static_cast<char>(key));

@@ -5,6 +5,7 @@
 
 #include "tui/State.h"
 
+#include <array>
 #include <cstdint>
 #include <initializer_list>
 #include <string>
@@ -42,6 +43,12 @@ constexpr uint8_t Backspace = 8, Tab = 9, Enter = 13, Esc = 27, ShiftTab = 143, 
 // A key list for ReadInput/WaitKey: the codes as a text.
 std::string KeyList(std::initializer_list<uint8_t> keys);
 
+// A rectangle of cells: its top row, left column, height and width.
+struct Rect {
+    int row = 0, col = 0, rows = 0, cols = 0;
+    bool contains(int r, int c) const { return row <= r && r < row + rows && col <= c && c < col + cols; }
+};
+
 // What a wait took: nothing, one key, or one click. A prompt acts on the
 // value its own wait returned and on nothing older.
 struct Input {
@@ -56,10 +63,8 @@ struct Input {
     bool IsKey(uint8_t code) const { return kind == Kind::Key && key == code; }
     bool IsNothing() const { return kind == Kind::Nothing; }
     // A click of the left button alone inside the rectangle.
-    bool LeftClickIn(int top, int left, int height, int width) const {
-        return kind == Kind::Click && buttons == 1 && left <= col && col < left + width && top <= row &&
-               row < top + height;
-    }
+    bool LeftClickIn(const Rect& box) const { return kind == Kind::Click && buttons == 1 && box.contains(row, col); }
+    bool LeftClickIn(int top, int left, int height, int width) const { return LeftClickIn(Rect{top, left, height, width}); }
 };
 
 // The time during which the player's clicks count: one wait, or an
@@ -112,6 +117,20 @@ bool DemoAnswers();
 // says what happened; the player's choice to leave unwinds as LeaveProgram to
 // the main loop, which saves and says farewell.
 enum class CommandOutcome { GoOn, Leave };
+
+// What a command key does.
+enum class Command { Sound, Fast, AllScores, TopTen, Help, Exit, Demo, RollPrompt, NextPrompt, Pips, FakeDos, CantUse };
+// A command key: its code, how the legend row names it (nothing for the
+// keys it does not show) and what it does.
+struct CommandKey {
+    uint8_t key;
+    std::string_view legendKey, legendLabel;
+    Command command;
+};
+// The command keys, those the legend shows in the order it shows them.
+extern const std::array<CommandKey, 12> CommandKeys;
+// The command of a key, capitals or not; nullptr for any other key.
+const CommandKey* CommandOfKey(uint8_t key);
 using CommandHandler = CommandOutcome (*)(uint8_t key);
 void SetCommandHandler(CommandHandler handler);
 // Acts on a command key (any other key does nothing); throws LeaveProgram.
@@ -125,8 +144,11 @@ enum class Message { WaitForOk, DrawOnly };
 void ShowMessage(int row, int col, int colour, std::string_view text, Message mode, Help helpTopic,
                  std::string_view title);
 void AskYesNo(int row, int col, std::string_view question, bool defaultAnswer, bool& answer);
-// The wait of a window that Enter, or a click inside it, closes.
-void WaitToClose(Help helpTopic, int row, int col, int rows, int cols);
+// The wait of a window that Enter, or a left click inside its box, closes.
+// Every other key the wait takes goes to onKey when there is one (the
+// person's prompts hand their command keys up).
+void WaitToClose(Help helpTopic, const Rect& box, Legend legend = Legend::CloseWindow,
+                 const std::string& keys = KeyList({Key::Enter}), void (*onKey)(uint8_t) = nullptr);
 
 // ---- Line editor and number text ------------------------------------------------
 // Returns what ended the edit (Enter, Esc, another key or a click).
@@ -135,6 +157,8 @@ enum class EditMode { AnyText, Digits, UpperCase };
 Input EditLine(int row, int col, int width, int attr, EditMode mode, bool trimLeading, bool trimTrailing,
                const std::string& initial, std::string& text, Help helpTopic, Legend legend);
 std::string NumText(int value, int width, bool extra = false);
+// A plain letter a-z in capitals; every other code as it is.
+uint8_t UpCase(uint8_t ch);
 std::string TrimBlanks(bool leading, bool trailing, std::string s);
 void DrawField(int row, int col, int width, int attr, std::string_view s);
 

@@ -10,7 +10,10 @@
 #   tmux_capture                    # plain text of the pane
 #   tmux_capture_escapes            # with colours (capture-pane -e)
 #
-# The server is killed on exit, whatever happens.
+#   tmux_temp_dir WORK              # WORK=a temporary folder
+#
+# The server is killed and the temporary files removed on exit, whatever
+# happens.
 
 TMUX_TIMEOUT=${TMUX_TIMEOUT:-20}   # seconds for any one wait
 TMUX_SOCKET="tw-test-$$-$RANDOM"
@@ -27,7 +30,29 @@ fail() {
 tmux_cmd() { tmux -L "$TMUX_SOCKET" -f /dev/null "$@"; }
 
 tmux_kill() { tmux_cmd kill-server 2>/dev/null || true; }
-trap tmux_kill EXIT
+
+# Temporary folders and files of the test, removed with the server on exit.
+TMUX_TEMPS=()
+tmux_clean_up() {
+    tmux_kill
+    [ ${#TMUX_TEMPS[@]} -eq 0 ] || rm -rf "${TMUX_TEMPS[@]}"
+}
+trap tmux_clean_up EXIT
+
+# tmux_temp_dir NAME / tmux_temp_file NAME: sets the variable NAME to a new
+# temporary folder or file.
+tmux_temp_dir() {
+    local made
+    made=$(mktemp -d) || fail "cannot make a temporary folder"
+    TMUX_TEMPS+=("$made")
+    printf -v "$1" '%s' "$made"
+}
+tmux_temp_file() {
+    local made
+    made=$(mktemp) || fail "cannot make a temporary file"
+    TMUX_TEMPS+=("$made")
+    printf -v "$1" '%s' "$made"
+}
 
 # tmux_start COLS ROWS "VAR=value ..." "command": the command runs in a shell
 # in the only pane; the pane stays after the command ends so that its screen

@@ -12,8 +12,7 @@ HERE="$(dirname "$0")"
 [ -x "$PROBE" ] || fail "no $PROBE"
 command -v python3 >/dev/null || fail "python3 is needed to read the captures"
 
-WORK=$(mktemp -d)
-trap 'rm -rf "$WORK"; tmux_kill' EXIT
+tmux_temp_dir WORK
 "$PROBE" --faces > "$WORK/faces" || fail "faces_probe --faces"
 "$PROBE" --dump > "$WORK/colour" || fail "dump"
 "$PROBE" --dump --mono > "$WORK/mono" || fail "monochrome dump"

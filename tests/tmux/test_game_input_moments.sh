@@ -11,8 +11,7 @@ GAME="$BUILD/tumblewicket"
 [ -x "$GAME" ] || fail "no $GAME"
 TMUX_TIMEOUT=60
 
-WORK=$(mktemp -d)
-trap 'rm -rf "$WORK"; tmux_kill' EXIT
+tmux_temp_dir WORK
 
 on_screen() { tmux_capture | grep -qF -- "$1"; }
 

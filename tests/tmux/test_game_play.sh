@@ -12,8 +12,7 @@ GAME="$BUILD/tumblewicket"
 [ -x "$GAME" ] || fail "no $GAME"
 TMUX_TIMEOUT=40
 
-WORK=$(mktemp -d)
-trap 'rm -rf "$WORK"; tmux_kill' EXIT
+tmux_temp_dir WORK
 
 # A pane larger than 80 x 25: the game sits in the middle, and the clicks
 # and the reading of cells go through the offsets.

@@ -10,8 +10,7 @@ source "$(dirname "$0")/lib.sh"
 GAME="$(cd "$BUILD" && pwd)/tumblewicket"
 [ -x "$GAME" ] || fail "no $GAME"
 
-WORK=$(mktemp -d)
-trap 'rm -rf "$WORK"; tmux_kill' EXIT
+tmux_temp_dir WORK
 
 tmux_start 80 25 "TERM=xterm-256color COLORTERM=truecolor LANG=C.UTF-8 XDG_STATE_HOME=$WORK" "cd $WORK; $GAME; echo EXIT=\$?"
 

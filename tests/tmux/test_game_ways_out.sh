@@ -10,8 +10,7 @@ source "$(dirname "$0")/lib.sh"
 GAME="$(cd "$BUILD" && pwd)/tumblewicket"
 [ -x "$GAME" ] || fail "no $GAME"
 
-WORK=$(mktemp -d)
-trap 'rm -rf "$WORK"; tmux_kill' EXIT
+tmux_temp_dir WORK
 LOG="$WORK/state/tumblewicket/tumblewicket.log"
 
 to_title() { tmux_wait_for "Presents"; }

@@ -15,8 +15,7 @@ GAME="$BUILD/tumblewicket"
 [ -x "$GAME" ] || fail "no $GAME"
 TMUX_TIMEOUT=40
 
-WORK=$(mktemp -d)
-trap 'rm -rf "$WORK"; tmux_kill' EXIT
+tmux_temp_dir WORK
 SCORES="$WORK/QUORAX.SCR"
 
 tmux_start 80 25 "TERM=xterm-256color LANG=C.UTF-8 XDG_STATE_HOME=$WORK/state" \

@@ -7,8 +7,9 @@ source "$(dirname "$0")/lib.sh"
 PROBE="$BUILD/tools/terminal_probe"
 [ -x "$PROBE" ] || fail "no $PROBE"
 
-STATE=$(mktemp -d) STTY_BEFORE=$(mktemp) STTY_AFTER=$(mktemp)
-trap 'rm -rf "$STATE" "$STTY_BEFORE" "$STTY_AFTER"; tmux_kill' EXIT
+tmux_temp_dir STATE
+tmux_temp_file STTY_BEFORE
+tmux_temp_file STTY_AFTER
 
 expect_sane() { tmux_expect_sane "$STTY_BEFORE" "$STTY_AFTER" "$1"; }
 

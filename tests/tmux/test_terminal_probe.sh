@@ -6,8 +6,8 @@ source "$(dirname "$0")/lib.sh"
 PROBE="$BUILD/tools/terminal_probe"
 [ -x "$PROBE" ] || fail "no $PROBE"
 
-STTY_BEFORE=$(mktemp) STTY_AFTER=$(mktemp)
-trap 'rm -f "$STTY_BEFORE" "$STTY_AFTER"; tmux_kill' EXIT
+tmux_temp_file STTY_BEFORE
+tmux_temp_file STTY_AFTER
 
 # 90 x 27: the 80 x 25 area is centred at row 2, column 6.
 tmux_start 90 27 "TERM=tmux-256color COLORTERM=truecolor LANG=C.UTF-8" \

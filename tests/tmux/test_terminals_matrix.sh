@@ -12,8 +12,7 @@ CHECK="$(dirname "$0")/check_cells.py"
 [ -x "$PROBE" ] || fail "no $PROBE"
 command -v python3 >/dev/null || fail "python3 is needed to read the captures"
 
-WORK=$(mktemp -d)
-trap 'rm -rf "$WORK"; tmux_kill' EXIT
+tmux_temp_dir WORK
 SCREENS="1 2 3 4 5 6"
 
 for n in $SCREENS; do

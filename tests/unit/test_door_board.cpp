@@ -51,6 +51,24 @@ protected:
     }
 };
 
+TEST_F(GameTest, BoardLayoutFindsTheDoorUnderEveryColumnOfItsBox) {
+    for (int d = 1; d <= 9; ++d) {
+        const Rect up = DoorBox(1, 7, d, true), down = DoorBox(1, 7, d, false);
+        EXPECT_EQ(up.row, 2);
+        EXPECT_EQ(down.row, 7);
+        EXPECT_EQ(up.col, down.col);
+        EXPECT_EQ(up.col, 7 * d + 2);
+        for (int col = up.col; col < up.col + up.cols; ++col) EXPECT_EQ(DoorAtColumn(7, col), d) << col;
+    }
+    // The board's frame on either side belongs to no door.
+    EXPECT_EQ(DoorAtColumn(7, 8), 0);
+    EXPECT_EQ(DoorAtColumn(7, 72), 0);
+    // The dice answer clicks on rows 15 to 18, columns 32 to 47.
+    const Rect dice = DiceBox();
+    EXPECT_TRUE(dice.contains(15, 32) && dice.contains(18, 47));
+    EXPECT_FALSE(dice.contains(14, 32) || dice.contains(19, 47) || dice.contains(15, 31) || dice.contains(18, 48));
+}
+
 TEST_F(DoorBoardTest, DrawDoorRowStandsEveryDoorOnTheBoard) {
     Board.DoorUp.fill(false);
     Board.DoorShut.fill(true);

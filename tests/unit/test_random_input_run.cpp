@@ -108,7 +108,7 @@ protected:
                 vm.AttrAt(top, left + 1) != Scheme.BoardColour)
                 continue;
             for (int d = 1; d <= 9; ++d) {
-                const int x = left + 7 * d - 5;
+                const int x = DoorBox(top, left, d, true).col;
                 if (Covered(top + 1, x, 10, 7)) continue;
                 const bool up = Board.DoorUp[static_cast<size_t>(d)];
                 const int digitRow = up ? top + 2 : top + Layout.DoorDrop + 1;
