@@ -52,13 +52,23 @@ struct termios savedTermios {};
 int signalPipe[2] = {-1, -1};
 std::terminate_handler previousTerminate = nullptr;
 
+// Sets the terminal's modes, again when a signal interrupted the call.
+// Async-signal-safe.
+bool SetModes(int fd, int when, const struct termios& modes) {
+    int result;
+    do result = tcsetattr(fd, when, &modes);
+    while (result != 0 && errno == EINTR);
+    return result == 0;
+}
+
 // Async-signal-safe: only write, tcsetattr and dup2.
 void RestoreTerminal() {
     if (!terminalTaken) return;
     terminalTaken = 0;
     ssize_t ignored = write(terminalFd, RestoreBytes, sizeof RestoreBytes - 1);
     (void)ignored;
-    tcsetattr(terminalFd, TCSADRAIN, &savedTermios);
+    // A failure here has no remedy left: the program is on its way out.
+    (void)SetModes(terminalFd, TCSADRAIN, savedTermios);
     if (realStderr >= 0) dup2(realStderr, STDERR_FILENO);
 }
 
@@ -183,7 +193,11 @@ public:
             std::exit(1);
         }
         terminalFd = STDOUT_FILENO;
-        tcgetattr(STDIN_FILENO, &savedTermios);
+        // Without the modes as they were, none could be given back at the end.
+        if (tcgetattr(STDIN_FILENO, &savedTermios) != 0) {
+            std::fprintf(stderr, "%s: cannot set up the terminal: %s\n", title_.c_str(), std::strerror(errno));
+            std::exit(1);
+        }
         realStderr = fcntl(STDERR_FILENO, F_DUPFD_CLOEXEC, 3);
         for (int sig : NoticedSignals) Handle(sig, NoteSignal, SA_RESTART);
         for (int sig : CrashSignals) Handle(sig, CrashHandler, SA_RESETHAND | SA_NODEFER);
@@ -191,7 +205,10 @@ public:
         previousTerminate = std::set_terminate(TerminateHandler);
         std::atexit(RestoreTerminal);
 
-        TakeOver(true);
+        if (!TakeOver(true)) {
+            std::fprintf(stderr, "%s: cannot set up the terminal: %s\n", title_.c_str(), std::strerror(errno));
+            std::exit(1);
+        }
         if (int log = OpenLogFile(title_); log >= 0) {
             dup2(log, STDERR_FILENO);
             close(log);
@@ -333,7 +350,8 @@ private:
     }
 
     // ---- Taking and giving back the terminal ---------------------------------
-    void TakeOver(bool pushTitle) {
+    // False, and nothing sent, when the terminal refused raw mode.
+    bool TakeOver(bool pushTitle) {
         struct termios raw = savedTermios;
         // Raw input and output, but Ctrl-C, Ctrl-\ and Ctrl-Z still signal.
         raw.c_iflag &= ~static_cast<tcflag_t>(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR | ICRNL | IXON);
@@ -343,7 +361,7 @@ private:
         raw.c_cflag |= CS8;
         raw.c_cc[VMIN] = 1;
         raw.c_cc[VTIME] = 0;
-        tcsetattr(STDIN_FILENO, TCSAFLUSH, &raw);
+        if (!SetModes(STDIN_FILENO, TCSAFLUSH, raw)) return false;
         std::string setup;
         if (pushTitle) setup += "\x1b[22;0t\x1b]2;" + title_ + "\x1b\\";
         setup += EnterModes;
@@ -351,6 +369,19 @@ private:
         Send(setup);
         shownCursorKnown_ = false;
         UpdateSize();
+        return true;
+    }
+
+    // After a stop: a terminal that refuses raw mode now cannot be played
+    // on, so the game saves as for a quit and the program ends with a report.
+    void TakeOverAgain(bool pushTitle) {
+        if (TakeOver(pushTitle)) return;
+        const std::string report = title_ + ": cannot set up the terminal again: " + std::strerror(errno);
+        if (!quitting_) {
+            quitting_ = true;
+            RunQuitHandler(SIGHUP);
+        }
+        Fail(1, report);
     }
 
     void End() {
@@ -382,7 +413,7 @@ private:
         signal(SIGTSTP, SIG_DFL);
         raise(SIGTSTP);  // stops here until the shell continues us
         Handle(SIGTSTP, NoteSignal, SA_RESTART);
-        TakeOver(true);
+        TakeOverAgain(true);
     }
 
     // ---- Signals, size, and the notice for a small terminal ---------------------
@@ -401,7 +432,7 @@ private:
                 } else if (sig == SIGCONT) {
                     // Continued after a stop we did not ask for: the shell may
                     // have changed the terminal meanwhile.
-                    if (!quitting_ && terminalTaken) TakeOver(false);
+                    if (!quitting_ && terminalTaken) TakeOverAgain(false);
                 } else if (std::find(std::begin(QuitSignals), std::end(QuitSignals), sig) != std::end(QuitSignals)) {
                     QuitBySignal(sig);
                 }
