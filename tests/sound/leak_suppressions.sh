@@ -18,7 +18,7 @@ run() {  # run LSAN_OPTIONS [argument]: exit code in $rc, output in $out
 case $half in
 own)
     run "$options" own
-    grep -q "LeakSanitizer: detected memory leaks" "$out" && grep -q "LeakOnPurpose" "$out" ||
+    grep -q "LeakSanitizer: detected memory leaks" "$out" && grep -qE "#[0-9]+ .* in .*LeakOnPurpose" "$out" ||
         { cat "$out"; echo "FAIL: our own leak went unreported (exit $rc)"; exit 1; }
     [ "$rc" -ne 0 ] || { cat "$out"; echo "FAIL: our own leak did not fail the program"; exit 1; }
     # 64 ints, and nothing of the sound stack's beside it
