@@ -154,7 +154,7 @@ TEST(SoundSpeaker, DropsTonesWhileOpeningThenPlaysTheOnesAfter) {
     // 1000 Hz at 48000 samples a second: 20 cycles in 960 samples.
     EXPECT_NEAR(SignChanges(log->Play(960)), 40, 1);
     speaker->Silence();
-    log->Play(480);  // the 1 ms fade
+    log->Play(480);  // past the 1 ms fade
     EXPECT_TRUE(AllSilent(log->Play(480)));
 
     speaker.reset();
