@@ -1,131 +1,97 @@
 #include "platform/sound/Speaker.h"
 
-#if defined(TW_HAVE_PORTAUDIO)
-
 #include <atomic>
+#include <condition_variable>
+#include <mutex>
 #include <optional>
 #include <system_error>
 #include <thread>
-
-#include <portaudio.h>
 
 #include "platform/sound/SquareWave.h"
 
 namespace tw {
 namespace {
 
-// Small buffers keep a tone's start and stop within a few ms of the call.
-constexpr unsigned long kFramesPerBuffer = 128;
+// What the game thread, the device thread and the audio callback share. The
+// device thread keeps it alive until the device is closed, so the speaker
+// itself can go at any moment.
+struct Line {
+    explicit Line(std::unique_ptr<SoundDevice> d) : device(std::move(d)) {}
 
-// The game thread only stores the pitch it wants; the audio callback reads it.
-// The device is opened on a thread of its own at the first tone, so a slow or
-// missing device never holds up the game; tones asked for before the stream
-// runs are dropped, and if it never runs the speaker stays silent.
-class PortAudioSpeaker final : public Speaker {
-public:
-    ~PortAudioSpeaker() override;
-    void Tone(int hz) override;
-    void Silence() override { wanted_.store(0, std::memory_order_relaxed); }
+    std::unique_ptr<SoundDevice> device;
+    std::optional<SquareWave> wave;  // made before the stream starts
+    std::atomic<bool> ready{false};  // the wave exists and the stream may run
+    std::atomic<int> wanted{0};      // the pitch the game asks for; 0 silent
 
-private:
-    enum class State { Closed, Opening, Ready, Failed };
-
-    void Open();
-    bool StartStream();
-    static int Callback(const void* input, void* output, unsigned long frames,
-                        const PaStreamCallbackTimeInfo* time, PaStreamCallbackFlags flags,
-                        void* self);
-
-    std::atomic<State> state_{State::Closed};
-    std::atomic<int> wanted_{0};
-    std::thread opener_;
-    // Set up by the opener before the stream starts; torn down after the join.
-    bool initialised_ = false;
-    PaStream* stream_ = nullptr;
-    std::optional<SquareWave> wave_;
+    std::mutex mutex;
+    std::condition_variable speakerGone;
+    bool gone = false;  // guarded by mutex
 };
 
-PortAudioSpeaker::~PortAudioSpeaker() {
-    // Opening is bounded (PortAudio gives up on a missing device or sound
-    // server quickly), so waiting for it here cannot hang the exit.
-    if (opener_.joinable()) {
-        opener_.join();
-    }
-    if (stream_ != nullptr) {
-        Pa_StopStream(stream_);
-        Pa_CloseStream(stream_);
-    }
-    if (initialised_) {
-        Pa_Terminate();
-    }
-}
-
-void PortAudioSpeaker::Tone(int hz) {
-    if (hz <= 0) {
-        Silence();
-        return;
-    }
-    switch (state_.load(std::memory_order_acquire)) {
-    case State::Ready:
-        wanted_.store(hz, std::memory_order_relaxed);
-        break;
-    case State::Closed:
-        state_.store(State::Opening, std::memory_order_relaxed);
-        try {
-            opener_ = std::thread(&PortAudioSpeaker::Open, this);
-        } catch (const std::system_error&) {
-            state_.store(State::Failed, std::memory_order_relaxed);
+// The device's whole life on a thread of its own: opened at the first tone,
+// played while the speaker lives, closed once it has gone. Nothing here is
+// ever waited for by the game.
+void RunDevice(const std::shared_ptr<Line>& line) {
+    const auto speakerGone = [&] { return line->gone; };
+    const int rate = line->device->Open();
+    if (rate > 0) {
+        std::unique_lock lock(line->mutex);
+        if (!line->gone) {
+            line->wave.emplace(rate);
+            line->ready.store(true, std::memory_order_release);
+            lock.unlock();
+            Line* const shared = line.get();
+            const bool running = line->device->Start([shared](std::span<float> out) {
+                shared->wave->Render(out, shared->wanted.load(std::memory_order_relaxed));
+            });
+            lock.lock();
+            if (running) {
+                line->speakerGone.wait(lock, speakerGone);
+            } else {
+                line->ready.store(false, std::memory_order_relaxed);
+            }
         }
-        break;
-    case State::Opening:
-    case State::Failed:
-        break;
     }
+    line->device.reset();
 }
 
-void PortAudioSpeaker::Open() {
-    const bool running = StartStream();
-    state_.store(running ? State::Ready : State::Failed, std::memory_order_release);
-}
+class DeviceSpeaker final : public Speaker {
+public:
+    explicit DeviceSpeaker(std::unique_ptr<SoundDevice> device)
+        : line_(std::make_shared<Line>(std::move(device))) {}
 
-bool PortAudioSpeaker::StartStream() {
-    if (Pa_Initialize() != paNoError) {
-        return false;
-    }
-    initialised_ = true;
-    for (const double rate : {48000.0, 44100.0}) {
-        if (Pa_OpenDefaultStream(&stream_, 0, 1, paFloat32, rate, kFramesPerBuffer, &Callback,
-                                 this) == paNoError) {
-            const PaStreamInfo* info = Pa_GetStreamInfo(stream_);
-            wave_.emplace(static_cast<int>(info != nullptr ? info->sampleRate : rate));
-            return Pa_StartStream(stream_) == paNoError;
+    ~DeviceSpeaker() override {
+        line_->wanted.store(0, std::memory_order_relaxed);
+        {
+            std::lock_guard lock(line_->mutex);
+            line_->gone = true;
         }
-        stream_ = nullptr;
+        line_->speakerGone.notify_one();
     }
-    return false;
-}
 
-int PortAudioSpeaker::Callback(const void*, void* output, unsigned long frames,
-                               const PaStreamCallbackTimeInfo*, PaStreamCallbackFlags,
-                               void* self) {
-    auto* speaker = static_cast<PortAudioSpeaker*>(self);
-    speaker->wave_->Render({static_cast<float*>(output), frames},
-                           speaker->wanted_.load(std::memory_order_relaxed));
-    return paContinue;
-}
+    void Tone(int hz) override {
+        if (hz <= 0) {
+            Silence();
+            return;
+        }
+        if (line_->ready.load(std::memory_order_acquire)) {
+            line_->wanted.store(hz, std::memory_order_relaxed);
+        } else if (!opening_) {
+            opening_ = true;
+            try {
+                std::thread(RunDevice, line_).detach();
+            } catch (const std::system_error&) {
+                // No thread for the device: the speaker stays silent.
+            }
+        }
+    }
 
-}  // namespace
+    void Silence() override { line_->wanted.store(0, std::memory_order_relaxed); }
 
-std::unique_ptr<Speaker> Speaker::Create() {
-    return std::make_unique<PortAudioSpeaker>();
-}
-
-}  // namespace tw
-
-#else  // no PortAudio at build time
-
-namespace tw {
-namespace {
+private:
+    std::shared_ptr<Line> line_;
+    bool opening_ = false;  // the device thread was asked for; never twice
+};
 
 class SilentSpeaker final : public Speaker {
 public:
@@ -135,10 +101,15 @@ public:
 
 }  // namespace
 
+std::unique_ptr<Speaker> Speaker::Create(std::unique_ptr<SoundDevice> device) {
+    if (device == nullptr) {
+        return std::make_unique<SilentSpeaker>();
+    }
+    return std::make_unique<DeviceSpeaker>(std::move(device));
+}
+
 std::unique_ptr<Speaker> Speaker::Create() {
-    return std::make_unique<SilentSpeaker>();
+    return Create(DefaultSoundDevice());
 }
 
 }  // namespace tw
-
-#endif

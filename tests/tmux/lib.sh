@@ -159,8 +159,11 @@ tmux_click() {
 tmux_expect_sane() {
     local before=$1 after=$2 what=$3
     tmux_wait_for_prompt
-    tmux_run "stty -a > $after; echo STTY-SAVED"
-    tmux_wait_for "STTY-SAVED"
+    # The mark is waited for as a line of its own, numbered: the typed
+    # command shows it too, and so do the earlier checks still on the screen.
+    TMUX_SANE_CHECKS=$((${TMUX_SANE_CHECKS:-0} + 1))
+    tmux_run "stty -a > $after; echo STTY-SAVED-$TMUX_SANE_CHECKS"
+    tmux_wait_for_line "STTY-SAVED-$TMUX_SANE_CHECKS"
     diff "$before" "$after" >&2 || fail "stty settings differ after $what"
     [ "$(tmux_format alternate_on)" = 0 ] || fail "still on the alternate screen after $what"
     [ "$(tmux_format mouse_any_flag)" = 0 ] || fail "mouse reporting left on after $what"

@@ -6,7 +6,6 @@
 #include "game/Game.h"
 #include "scores/Scores.h"
 
-#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -42,14 +41,17 @@ protected:
     }
 
     // The program from its start until stop() holds at a pause or wait;
-    // watch() sees every one of them first.
-    // A run that never gets there fails instead of hanging.
+    // watch() sees every one of them first. A run that never gets there
+    // fails instead of hanging, after many more pauses and waits than any
+    // of these runs takes (two whole games take some 15,000).
+    static constexpr long kTickBudget = 200'000;
     void RunUntil(const std::function<void()>& watch, const std::function<bool()>& stop) {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        ticks = 0;
         vm.OnTick = [&] {
+            ++ticks;
             watch();
             if (stop()) throw StopRun{};
-            if (std::chrono::steady_clock::now() > deadline) {
+            if (ticks > kTickBudget) {
                 ADD_FAILURE() << "the run did not reach its end point";
                 throw StopRun{};
             }
@@ -60,6 +62,7 @@ protected:
         }
         vm.OnTick = nullptr;
     }
+    long ticks = 0;  // pauses and waits of the last RunUntil
 
     bool Shows(const std::string& text) const { return vm.ScreenText().find(text) != std::string::npos; }
     bool NameBoxShown() const { return vm.TextAt(12, 18, 14) == " Player Names "; }
@@ -303,7 +306,6 @@ TEST_F(MainLoopTest, DemonstrationPassPlaysFiveGamesThenShowsTheScreensAgain) {
     int statsGamesAtSecondTitle = -1;
     int gameNoAtSecondTitle = -1;
     std::string namesOfPass1;
-    const auto start = std::chrono::steady_clock::now();
     RunUntil(
         [&] {
             bool title = TitleShown(vm);
@@ -319,7 +321,6 @@ TEST_F(MainLoopTest, DemonstrationPassPlaysFiveGamesThenShowsTheScreensAgain) {
         },
         // The opening slide of the second pass: names drawn, game 1 next.
         [&] { return passes == 2 && Inputs.MouseCursorOn; });
-    const auto elapsed = std::chrono::steady_clock::now() - start;
 
     EXPECT_EQ(passes, 2);
     EXPECT_EQ(statsGamesAtSecondTitle, 5);
@@ -331,7 +332,10 @@ TEST_F(MainLoopTest, DemonstrationPassPlaysFiveGamesThenShowsTheScreensAgain) {
     EXPECT_NE(Table.Seats[1].Name, Table.Seats[2].Name);
     EXPECT_FALSE(namesOfPass1.empty());
     EXPECT_FALSE(fs::exists(folder / "QUORAX.SCR"));  // never written in demonstration mode
-    EXPECT_LT(std::chrono::duration<double>(elapsed).count(), 1.0);
+    // Fast mode: five games let time pass about a thousand times (each seat's
+    // automatic answers, no animation); a pause that is not skipped, or a
+    // prompt that spins, costs many more.
+    EXPECT_LT(ticks, 3000);
 }
 
 TEST_F(MainLoopTest, ScoreFileIsReadOnlyWithTheTopTenOption) {
