@@ -69,7 +69,7 @@ void PullDoor(int r, int c, int d) {
         Pace(15);
     }
     Beep(440, 20);
-    Board.DoorUp[static_cast<size_t>(d)] = false;
+    Board.DoorUp[d] = false;
 }
 
 void RaiseDoor(int r, int c, int d) {
@@ -82,7 +82,7 @@ void RaiseDoor(int r, int c, int d) {
         Pace(15);
     }
     Beep(880, 20);
-    Board.DoorUp[static_cast<size_t>(d)] = true;
+    Board.DoorUp[d] = true;
 }
 
 void ShutDoor(int r, int c, int d) {
@@ -97,7 +97,7 @@ void ShutDoor(int r, int c, int d) {
             Machine().Delay(100);
         }
     }
-    Board.DoorShut[static_cast<size_t>(d)] = true;
+    Board.DoorShut[d] = true;
 }
 
 void ReopenDoor(int r, int c, int d) {
@@ -105,13 +105,13 @@ void ReopenDoor(int r, int c, int d) {
         ColourDigit(r, c, d, attr);
         Pace(100);
     }
-    Board.DoorShut[static_cast<size_t>(d)] = false;
+    Board.DoorShut[d] = false;
 }
 
 void ShuffleDoors(int r, int c, int count) {
     for (int i = 0; i < count; ++i) {
         int d = Machine().Random(9) + 1;
-        if (Board.DoorUp[static_cast<size_t>(d)])
+        if (Board.DoorUp[d])
             PullDoor(r, c, d);
         else
             RaiseDoor(r, c, d);
@@ -120,15 +120,15 @@ void ShuffleDoors(int r, int c, int count) {
 
 void RaiseAllDoors(int r, int c, bool reopen) {
     for (int d = 1; d <= 9; ++d) {
-        if (Board.DoorUp[static_cast<size_t>(d)]) continue;
-        if (reopen && Board.DoorShut[static_cast<size_t>(d)]) ReopenDoor(r, c, d);
+        if (Board.DoorUp[d]) continue;
+        if (reopen && Board.DoorShut[d]) ReopenDoor(r, c, d);
         RaiseDoor(r, c, d);
     }
 }
 
 void PullAllDoors(int r, int c) {
     for (int d = 1; d <= 9; ++d)
-        if (Board.DoorUp[static_cast<size_t>(d)]) PullDoor(r, c, d);
+        if (Board.DoorUp[d]) PullDoor(r, c, d);
 }
 
 void DrawDoorRow(int r, int c) {
@@ -137,8 +137,8 @@ void DrawDoorRow(int r, int c) {
     FillRect(r + 6, c + 2, 5, 63, Scheme.SlotColour, ShadeChar);
     for (int d = 1; d <= 9; ++d) {
         DrawDoor(r, c, d, true);
-        Board.DoorUp[static_cast<size_t>(d)] = true;
-        Board.DoorShut[static_cast<size_t>(d)] = false;
+        Board.DoorUp[d] = true;
+        Board.DoorShut[d] = false;
     }
 }
 

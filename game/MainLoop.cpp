@@ -97,8 +97,8 @@ void InitSession() {
     Inputs.LegendNo = Legend::None;
 
     for (int d = 1; d <= 9; ++d) {
-        Board.DoorUp[static_cast<size_t>(d)] = true;
-        Board.DoorShut[static_cast<size_t>(d)] = false;
+        Board.DoorUp[d] = true;
+        Board.DoorShut[d] = false;
     }
     Board.Dice = {};
     EmptyTopTen();

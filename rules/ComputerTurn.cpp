@@ -16,7 +16,7 @@ void CheckKeys() {
 void ShutDoors(int top, int left, const std::string& combo, int& shutCount) {
     for (char digit : combo) {
         int d = digit - '0';
-        if (Board.DoorUp[static_cast<size_t>(d)]) {
+        if (Board.DoorUp[d]) {
             PullDoor(top, left, d);
             Pace(25);
         }
@@ -57,7 +57,7 @@ void FinishTurnAsComputer(int top, int left, int shutCount, bool rolled) {
     ClearLegend();
     // Doors pulled for a sum not confirmed go back up first.
     for (int d = 1; d <= 9; ++d)
-        if (!Board.DoorUp[static_cast<size_t>(d)] && !Board.DoorShut[static_cast<size_t>(d)]) RaiseDoor(top, left, d);
+        if (!Board.DoorUp[d] && !Board.DoorShut[d]) RaiseDoor(top, left, d);
     PlayRolls(top, left, shutCount, rolled);
 }
 

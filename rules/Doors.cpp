@@ -39,7 +39,7 @@ std::string FindUsableCombo() {
     if (total < 2 || total > 12) return "";
     for (const std::string& combo : ComboTable()[static_cast<size_t>(total)]) {
         bool usable = std::none_of(combo.begin(), combo.end(),
-                                   [](char digit) { return Board.DoorShut[static_cast<size_t>(digit - '0')]; });
+                                   [](char digit) { return Board.DoorShut[digit - '0']; });
         if (usable) return combo;
     }
     return "";

@@ -17,15 +17,15 @@ int CursorTop = 1;
 int CursorLeft = 7;
 
 // The door box of d where it stands now.
-Rect CursorBox(int d) { return DoorBox(CursorTop, CursorLeft, d, Board.DoorUp[static_cast<size_t>(d)]); }
+Rect CursorBox(int d) { return DoorBox(CursorTop, CursorLeft, d, Board.DoorUp[d]); }
 
 void DrawDoorFrame(int d, Frame style, int attr) {
     const Rect box = CursorBox(d);
     FrameBox(box.row, box.col, box.rows, box.cols, style, attr, NoAttr, NoAttr, Scheme.DoorColour, "");
 }
 
-bool Shut(int d) { return Board.DoorShut[static_cast<size_t>(d)]; }
-bool Standing(int d) { return Board.DoorUp[static_cast<size_t>(d)]; }
+bool Shut(int d) { return Board.DoorShut[d]; }
+bool Standing(int d) { return Board.DoorUp[d]; }
 
 int LowestOpenDoor() {
     for (int d = 1; d <= 9; ++d)

@@ -47,7 +47,7 @@ void PerfectRound(int top, int left) {
 void ScoreTurn(int top, int left) {
     int count = 0;
     for (int d = 1; d <= 9; ++d) {
-        if (!Board.DoorUp[static_cast<size_t>(d)]) {
+        if (!Board.DoorUp[d]) {
             AddPoints(d, 1);
             ++count;
         }

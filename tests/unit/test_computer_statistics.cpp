@@ -31,7 +31,7 @@ TEST_F(GameTest, ComputerTurnsScoreAsTheStrategyShould) {
         ScoreTurn(1, 7);
         total += Table.Seats[1].Score;
         bool allShut = true;
-        for (int d = 1; d <= 9; ++d) allShut = allShut && Board.DoorShut[static_cast<size_t>(d)];
+        for (int d = 1; d <= 9; ++d) allShut = allShut && Board.DoorShut[d];
         perfect += allShut ? 1 : 0;
     }
     double mean = static_cast<double>(total) / Turns;

@@ -32,8 +32,8 @@ protected:
     void ShutBefore(std::initializer_list<int> doors) {
         for (int d : doors) {
             DrawDoor(1, 7, d, false);
-            Board.DoorUp[static_cast<size_t>(d)] = false;
-            Board.DoorShut[static_cast<size_t>(d)] = true;
+            Board.DoorUp[d] = false;
+            Board.DoorShut[d] = true;
         }
     }
 
@@ -68,7 +68,7 @@ protected:
 
     static int Shut() {
         int n = 0;
-        for (int d = 1; d <= 9; ++d) n += Board.DoorShut[static_cast<size_t>(d)] ? 1 : 0;
+        for (int d = 1; d <= 9; ++d) n += Board.DoorShut[d] ? 1 : 0;
         return n;
     }
 };
@@ -78,7 +78,7 @@ TEST_F(ComputerTurnTest, NineWithDoorNineStandingShutsNineAlone) {
     ScriptRoll(4, 5);
     ScriptRoll(1, 1);  // door 2 is shut: 1 + 1 can't be used
     EXPECT_EQ(PlayWatchingMoves(), (std::vector<std::string>{"pull 9", "shut 9"}));
-    for (int d = 3; d <= 8; ++d) EXPECT_TRUE(Board.DoorUp[static_cast<size_t>(d)]);
+    for (int d = 3; d <= 8; ++d) EXPECT_TRUE(Board.DoorUp[d]);
     EXPECT_TRUE(vm.ScriptDone());
     // A used roll: 500 ms, the pull (75) and 25, 50, the shut (300) and 25, then 1000 ms.
     EXPECT_EQ(vm.delayTotalMs, RollMs + 500 + 75 + 25 + 50 + 300 + 25 + 1000 + UnusableRollMs);
@@ -124,7 +124,7 @@ TEST_F(ComputerTurnTest, EveryFirstRollShutsSomething) {
             ComputerTurn(1, 7);
             EXPECT_GE(Shut(), 1) << a + 1 << "+" << b + 1;
             for (int d = 1; d <= 9; ++d)  // every door that is down is shut
-                EXPECT_EQ(Board.DoorUp[static_cast<size_t>(d)], !Board.DoorShut[static_cast<size_t>(d)]);
+                EXPECT_EQ(Board.DoorUp[d], !Board.DoorShut[d]);
         }
 }
 

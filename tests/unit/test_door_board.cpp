@@ -74,8 +74,8 @@ TEST_F(DoorBoardTest, DrawDoorRowStandsEveryDoorOnTheBoard) {
     Board.DoorShut.fill(true);
     DrawDoorRow(1, 7);
     for (int d = 1; d <= 9; ++d) {
-        EXPECT_TRUE(Board.DoorUp[static_cast<size_t>(d)]);
-        EXPECT_FALSE(Board.DoorShut[static_cast<size_t>(d)]);
+        EXPECT_TRUE(Board.DoorUp[d]);
+        EXPECT_FALSE(Board.DoorShut[d]);
     }
     // Door 1: box rows 2-6, columns 9-15, digit rows 3-5, columns 10-14.
     EXPECT_EQ(vm.TextAt(2, 9, 7), "┌─────┐");
@@ -201,7 +201,7 @@ TEST_F(DoorBoardTest, RaiseAllWithoutReopenKeepsTheShutColour) {
 
     vm.delayTotalMs = 0;
     PullAllDoors(1, 7);
-    for (int d = 1; d <= 9; ++d) EXPECT_FALSE(Board.DoorUp[static_cast<size_t>(d)]);
+    for (int d = 1; d <= 9; ++d) EXPECT_FALSE(Board.DoorUp[d]);
     EXPECT_TRUE(Board.DoorShut[5]);
     ExpectDigit(8, 5, ColourOf(Scheme.DoorBg, 11));
     EXPECT_EQ(vm.delayTotalMs, 9 * 5 * 15);
@@ -232,8 +232,8 @@ TEST_F(DoorBoardTest, RaiseAllWithReopenRaisesOnlyShutDoorsInOrder) {
     note();
     EXPECT_EQ(moves, (std::vector<std::string>{"reopen 2", "raise 2", "reopen 5", "raise 5", "reopen 7", "raise 7"}));
     for (int d = 1; d <= 9; ++d) {
-        EXPECT_TRUE(Board.DoorUp[static_cast<size_t>(d)]);
-        EXPECT_FALSE(Board.DoorShut[static_cast<size_t>(d)]);
+        EXPECT_TRUE(Board.DoorUp[d]);
+        EXPECT_FALSE(Board.DoorShut[d]);
         ExpectDigit(3, d, Scheme.DigitColour);
     }
     EXPECT_EQ(DoorColumn(3), standing3);
@@ -253,8 +253,8 @@ TEST_F(DoorBoardTest, ShuffleMovesRandomDoorsEachWay) {
     ShuffleDoors(1, 7, 3);
     EXPECT_TRUE(Board.DoorUp[5]);  // pulled, then raised again
     EXPECT_FALSE(Board.DoorUp[1]);
-    for (int d = 2; d <= 9; ++d) EXPECT_TRUE(Board.DoorUp[static_cast<size_t>(d)]);
-    for (int d = 1; d <= 9; ++d) EXPECT_FALSE(Board.DoorShut[static_cast<size_t>(d)]);
+    for (int d = 2; d <= 9; ++d) EXPECT_TRUE(Board.DoorUp[d]);
+    for (int d = 1; d <= 9; ++d) EXPECT_FALSE(Board.DoorShut[d]);
     EXPECT_EQ(vm.delayTotalMs, 3 * 75);
 }
 

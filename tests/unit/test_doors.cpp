@@ -37,10 +37,10 @@ class FindUsableComboTest : public GameTest, public ::testing::WithParamInterfac
 
 TEST_P(FindUsableComboTest, TakesTheFirstCombinationWithoutShutDoors) {
     const ComboCase& c = GetParam();
-    for (int d = 1; d <= 9; ++d) Board.DoorUp[static_cast<size_t>(d)] = true;
+    for (int d = 1; d <= 9; ++d) Board.DoorUp[d] = true;
     for (int d : c.shut) {
-        Board.DoorUp[static_cast<size_t>(d)] = false;
-        Board.DoorShut[static_cast<size_t>(d)] = true;
+        Board.DoorUp[d] = false;
+        Board.DoorShut[d] = true;
     }
     Board.Dice = {0, c.die1, c.die2};
     EXPECT_EQ(FindUsableCombo(), c.combo) << c.what;
@@ -59,7 +59,7 @@ INSTANTIATE_TEST_SUITE_P(
                       ComboCase{"twelve with 9 and 3 shut", 6, 6, {9, 3}, "84"}));
 
 TEST_F(GameTest, WithOnlyDoorOneStandingNoTotalIsUsable) {
-    for (int d = 2; d <= 9; ++d) Board.DoorShut[static_cast<size_t>(d)] = true;
+    for (int d = 2; d <= 9; ++d) Board.DoorShut[d] = true;
     for (int a = 1; a <= 6; ++a)
         for (int b = 1; b <= 6; ++b) {
             Board.Dice = {0, a, b};

@@ -18,7 +18,7 @@ size_t CellIndex(int row, int col) { return static_cast<size_t>((row - 1) * 80 +
 // What the player saw at one wait for input.
 struct WaitView {
     Page screen{};
-    std::array<bool, 10> up{}, shut{};
+    DoorSet up{}, shut{};
 
     std::string Text(int row, int col, int length) const {
         std::string cp437;
@@ -44,7 +44,7 @@ struct WaitView {
     std::set<int> PulledDoors() const {
         std::set<int> doors;
         for (int d = 1; d <= 9; ++d)
-            if (!up[static_cast<size_t>(d)] && !shut[static_cast<size_t>(d)]) doors.insert(d);
+            if (!up[d] && !shut[d]) doors.insert(d);
         return doors;
     }
 };
@@ -88,7 +88,7 @@ protected:
     std::set<int> Shut() const {
         std::set<int> doors;
         for (int d = 1; d <= 9; ++d)
-            if (Board.DoorShut[static_cast<size_t>(d)]) doors.insert(d);
+            if (Board.DoorShut[d]) doors.insert(d);
         return doors;
     }
 
@@ -159,7 +159,7 @@ TEST_F(HumanTurnTest, PullingAndRaisingAgainLeavesNothingToConfirm) {
     Keys({'3', Key::Up, '6', '6', Key::Enter, 'y'});
     Play();  // a sum left over would show the error box, which ignores the y
     EXPECT_TRUE(Shut().empty());
-    for (int d = 1; d <= 9; ++d) EXPECT_TRUE(Board.DoorUp[static_cast<size_t>(d)]) << d;
+    for (int d = 1; d <= 9; ++d) EXPECT_TRUE(Board.DoorUp[d]) << d;
     EXPECT_TRUE(waits[5].Shows("End your turn?"));
     EXPECT_TRUE(vm.ScriptDone());
 }

@@ -98,7 +98,7 @@ TEST_F(MainLoopTest, InitSessionStartsEveryPassAfresh) {
     EXPECT_TRUE(Inputs.MousePresent);
     EXPECT_FALSE(Scores.TopTenChanged);
     EXPECT_FALSE(G.PlayAgain || G.SamePlayers);
-    for (int d = 1; d <= 9; ++d) EXPECT_TRUE(Board.DoorUp[static_cast<size_t>(d)] && !Board.DoorShut[static_cast<size_t>(d)]);
+    for (int d = 1; d <= 9; ++d) EXPECT_TRUE(Board.DoorUp[d] && !Board.DoorShut[d]);
     EXPECT_EQ(Board.Dice[1] + Board.Dice[2], 0);
     for (int i = 1; i <= 10; ++i) EXPECT_EQ(Scores.TopTen[static_cast<size_t>(i)].Score, 0);
     EXPECT_EQ(Scores.TopTen[7].Name, "");

@@ -201,7 +201,7 @@ TEST_F(OpeningTest, FirstGameSlidesTheBoardUpAndWritesTheCreditLine) {
         EXPECT_EQ(after[At(24, c)].ch, want) << "col " << c;
         EXPECT_EQ(after[At(24, c)].attr, Scheme.BackdropColour) << "col " << c;
     }
-    for (int d = 1; d <= 9; ++d) EXPECT_TRUE(Board.DoorUp[static_cast<size_t>(d)]);
+    for (int d = 1; d <= 9; ++d) EXPECT_TRUE(Board.DoorUp[d]);
 }
 
 TEST_F(OpeningTest, LaterEntryNeitherSlidesNorRewritesRowTwentyFour) {

@@ -110,7 +110,7 @@ protected:
             for (int d = 1; d <= 9; ++d) {
                 const int x = DoorBox(top, left, d, true).col;
                 if (Covered(top + 1, x, 10, 7)) continue;
-                const bool up = Board.DoorUp[static_cast<size_t>(d)];
+                const bool up = Board.DoorUp[d];
                 const int digitRow = up ? top + 2 : top + Layout.DoorDrop + 1;
                 for (int i = 0; i < 3; ++i)
                     ASSERT_EQ(Cp437ToUtf8(std::string(DigitGlyphs[static_cast<size_t>(d)][static_cast<size_t>(i)])),
@@ -130,11 +130,11 @@ protected:
         ASSERT_GE(Windows.Depth, 0);
         ASSERT_LE(Windows.Depth, 7);
         bool allShut = true;
-        for (int d = 1; d <= 9; ++d) allShut = allShut && Board.DoorShut[static_cast<size_t>(d)];
+        for (int d = 1; d <= 9; ++d) allShut = allShut && Board.DoorShut[d];
         for (int d = 1; d <= 9; ++d) {
             // Standing, Pulled and Shut at any time; Raised shut only while a
             // perfect round flashes its doors (all nine shut, not fast).
-            if (Board.DoorUp[static_cast<size_t>(d)] && Board.DoorShut[static_cast<size_t>(d)]) {
+            if (Board.DoorUp[d] && Board.DoorShut[d]) {
                 ASSERT_TRUE(allShut && !Options.FastMode) << "door " << d << " raised shut, event " << events;
             }
         }

@@ -37,8 +37,8 @@ protected:
 
     static void ShutAll() {
         for (int d = 1; d <= 9; ++d) {
-            Board.DoorUp[static_cast<size_t>(d)] = false;
-            Board.DoorShut[static_cast<size_t>(d)] = true;
+            Board.DoorUp[d] = false;
+            Board.DoorShut[d] = true;
         }
     }
 
@@ -126,8 +126,8 @@ TEST_F(ScoringTest, PerfectRoundAddsTheBonusWhileTheDoorsFlash) {
     }
     EXPECT_EQ(TonePitches(), expected);
     for (int d = 1; d <= 9; ++d) {
-        EXPECT_FALSE(Board.DoorUp[static_cast<size_t>(d)]);
-        EXPECT_TRUE(Board.DoorShut[static_cast<size_t>(d)]);
+        EXPECT_FALSE(Board.DoorUp[d]);
+        EXPECT_TRUE(Board.DoorShut[d]);
     }
     EXPECT_EQ(Windows.Depth, 0);
     // The message window is gone and the board is as it was, all doors down and shut.
