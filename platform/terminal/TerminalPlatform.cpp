@@ -1,5 +1,6 @@
 #include "platform/terminal/TerminalPlatform.h"
 
+#include "platform/KeyBuffer.h"
 #include "platform/MouseLatch.h"
 #include "platform/sound/Speaker.h"
 #include "platform/terminal/InputDecoder.h"
@@ -15,7 +16,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
-#include <deque>
 #include <exception>
 #include <fcntl.h>
 #include <poll.h>
@@ -33,7 +33,6 @@ namespace {
 constexpr int BlinkHalfMs = 267;
 // Longest sleep of Idle(): waits are woken by input and signals anyway.
 constexpr int IdleCapMs = 250;
-constexpr size_t KeyBufferSize = 15;
 
 constexpr int QuitSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
 constexpr int NoticedSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGWINCH, SIGTSTP, SIGCONT};
@@ -222,23 +221,10 @@ public:
         Service();
         Pump(0);
         Present();
-        return scanWaiting_ || !keys_.empty();
+        return keys_.Waiting();
     }
 
-    uint8_t ReadKey() override {
-        if (scanWaiting_) {
-            scanWaiting_ = false;
-            return scan_;
-        }
-        if (keys_.empty()) return 0;
-        InputEvent key = keys_.front();
-        keys_.pop_front();
-        if (key.ch == 0) {
-            scanWaiting_ = true;
-            scan_ = key.scan;
-        }
-        return key.ch;
-    }
+    uint8_t ReadKey() override { return keys_.Read(); }
 
     bool MouseReset() override { return true; }
 
@@ -286,7 +272,7 @@ public:
     void Idle() override {
         Service();
         Present();
-        if (quitting_ || scanWaiting_ || !keys_.empty() || mouse_.ReportWaiting()) {
+        if (quitting_ || keys_.Waiting() || mouse_.ReportWaiting()) {
             Pump(0);
             return;
         }
@@ -514,7 +500,7 @@ private:
 
     void Deliver(const InputEvent& e) {
         if (e.kind == InputEvent::Kind::Key) {
-            if (keys_.size() < KeyBufferSize) keys_.push_back(e);  // like the BIOS: a full buffer drops keys
+            keys_.Put(e.ch, e.scan);
             return;
         }
         const RenderSettings& s = renderer_.Settings();
@@ -599,9 +585,7 @@ private:
     bool quitting_ = false;
     int64_t pausedMs_ = 0;
 
-    std::deque<InputEvent> keys_;
-    bool scanWaiting_ = false;
-    uint8_t scan_ = 0;
+    KeyBuffer keys_;
     MouseLatch mouse_{1, 1};  // positions in cells of the 80 x 25 area
 
     bool shownCursorKnown_ = false;

@@ -1,6 +1,7 @@
 #include "platform/web/WebPlatform.h"
 
 #include "platform/Cp437.h"
+#include "platform/KeyBuffer.h"
 #include "platform/terminal/Colours.h"
 #include "platform/web/Input.h"
 #include "platform/web/Screen.h"
@@ -12,7 +13,6 @@
 #include <cerrno>
 #include <csignal>
 #include <cstring>
-#include <deque>
 #include <random>
 #include <string>
 
@@ -61,7 +61,6 @@ namespace tw {
 namespace {
 
 constexpr int YieldEveryMs = 50;  // the longest the game may run without giving the page a turn
-constexpr size_t KeyBufferSize = 15;
 constexpr size_t LargestFile = 1u << 20;
 constexpr int StorageMissing = -1, StorageUnusable = -2, StorageDamaged = -3, StorageFull = -4;
 
@@ -113,23 +112,10 @@ public:
 
     bool KeyWaiting() override {
         Service();
-        return scanWaiting_ || !keys_.empty();
+        return keys_.Waiting();
     }
 
-    uint8_t ReadKey() override {
-        if (scanWaiting_) {
-            scanWaiting_ = false;
-            return scan_;
-        }
-        if (keys_.empty()) return 0;
-        PcKey key = keys_.front();
-        keys_.pop_front();
-        if (key.ch == 0) {
-            scanWaiting_ = true;
-            scan_ = key.scan;
-        }
-        return key.ch;
-    }
+    uint8_t ReadKey() override { return keys_.Read(); }
 
     bool MouseReset() override { return true; }
 
@@ -177,7 +163,7 @@ public:
 
     void Idle() override {
         Present();
-        if (scanWaiting_ || !keys_.empty() || mouse_.ReportWaiting()) {
+        if (keys_.Waiting() || mouse_.ReportWaiting()) {
             Service();
             return;
         }
@@ -244,7 +230,7 @@ public:
         auto key = PcKeyOf(BrowserKey{e->key, static_cast<bool>(e->shiftKey), static_cast<bool>(e->ctrlKey),
                                       static_cast<bool>(e->altKey), static_cast<bool>(e->metaKey)});
         if (!key) return false;  // the browser's: leave it its default
-        if (self->keys_.size() < KeyBufferSize) self->keys_.push_back(*key);  // a full buffer drops keys, as the BIOS's
+        self->keys_.Put(key->ch, key->scan);
         self->Wake();
         return true;
     }
@@ -359,9 +345,7 @@ private:
     ScreenPainter painter_;
     MouseLatch mouse_{1, 1};  // positions in cells
     CellPos pressedAt_;
-    std::deque<PcKey> keys_;
-    bool scanWaiting_ = false;
-    uint8_t scan_ = 0;
+    KeyBuffer keys_;
     std::mt19937 random_;
     bool framePending_ = false;
     bool ended_ = false;
