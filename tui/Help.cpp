@@ -14,7 +14,8 @@ struct HelpText {
 };
 
 // The topics in the order of Help, from NamePrompts. Some lines carry trailing blanks; the window's interior is
-// cleared in the same colour, so they do not show.
+// cleared in the same colour, so they do not show. The help test compares the window with
+// tests/unit/help_topics.txt: a changed line is changed there too.
 const std::array<HelpText, HelpTopicCount> HelpTopics = {{
     {"Name Prompts",
      {{"This is where you key in the names of   ",

@@ -1,7 +1,9 @@
 // The help window and its ten topics.
 #include "Fixture.h"
 
-#include <array>
+#include <filesystem>
+#include <fstream>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -10,122 +12,38 @@ namespace {
 
 struct Topic {
     std::string title;
-    std::array<std::string, 10> lines;
+    std::vector<std::string> lines;  // forty columns each, as inside the frame
 };
 
-// What each topic shows, line by line.
-const std::array<Topic, 10> Topics = {{
-    {"Name Prompts",
-     {{"This is where you key in the names of   ",
-       "people who will be playing the game.",
-       "",
-       "Any time after the first name is        ",
-       "entered, pressing return with a blank   ",
-       "name will end the name prompts.         ",
-       "",
-       "Up to seven names can be entered, but if",
-       "less than seven are entered, the PC can ",
-       "play, too."}}},
-    {"Top Ten Scores",
-     {{"This is a display of the highest scores ",
-       "on this machine for the game.",
-       "",
-       "This screen is shown when you enter the ",
-       "\"TopTen\" (T) command, and also is shown ",
-       "automatically whenever someone finishes ",
-       "a game which places them on the top ten.",
-       "",
-       "",
-       ""}}},
-    {"Statistics",
-     {{"This screen shows some statistics for   ",
-       "games played in the current session     ",
-       "(since the last time Player Names were  ",
-       "entered).                               ",
-       "",
-       "The statistics, for each player,  are:  ",
-       "    Low score",
-       "    Average score",
-       "    High score",
-       "    Number of wins (ties included)"}}},
-    {"AllScores",
-     {{"This screen shows the scores for all    ",
-       "players in the game.",
-       "",
-       "It is shown when you enter the \"All     ",
-       "Scores\" (A) command, and is also shown  ",
-       "automatically at the end of every game. ",
-       "",
-       "The player(s) with the highest score are",
-       "indicated by a flashing arrow.",
-       ""}}},
-    {"Can't Use",
-     {{"The dice you just rolled can't be used  ",
-       "to shut any of the doors still open.",
-       "",
-       "Sorry, your turn is over!",
-       "",
-       "If you would prefer not to be told when",
-       "a roll is unusable, shut the prompt off",
-       "with a (K) command.",
-       "",
-       ""}}},
-    {"Next Player's Turn",
-     {{"This prompt is displayed at the start of",
-       "each player's turn.  It helps keep",
-       "players from accidentally rolling for",
-       "the next player.",
-       "",
-       "If you would prefer not to get this",
-       "prompt, use the (N) command to shut it",
-       "off.",
-       "",
-       ""}}},
-    {"Roll Prompt",
-     {{"This prompt is displayed before each",
-       "roll within a player's turn.",
-       "",
-       "If you would prefer not to get this",
-       "prompt, use the (R) command to shut it",
-       "off.",
-       "",
-       "",
-       "",
-       ""}}},
-    {"Door Selection",
-     {{"Shut (pull down) doors which add up to  ",
-       "the total of your dice.",
-       "",
-       "For instance, a roll of 5 and 2, ",
-       "(totaling 7) can be used to shut door 7,",
-       "or doors 6+1, or 5+2, or 4+3, or 4+2+1.",
-       "",
-       "Doors can be opened or shut using the ",
-       "cursor keys or the numeric keys, or",
-       "clicked with the mouse."}}},
-    {"Dice/Doors Not Equal",
-     {{"The numbers on the door(s) you shut",
-       "(pulled down) do not add up to the total",
-       "of the dice you rolled.",
-       "",
-       "If there is no combination which will",
-       "add up correctly, open all the doors you",
-       "shut this roll, and press return to end",
-       "your turn.",
-       "",
-       ""}}},
-    {"Yes/No Question",
-     {{"Answer the question by either using the",
-       "cursor left/right keys to highlight the",
-       "answer and pressing return, or by pres-",
-       "sing \"Y\" for yes, \"N\" for no.",
-       "",
-       "",
-       "",
-       "",
-       "",
-       ""}}},
-}};
+// What each topic shows, read from help_topics.txt beside this file: a title line, then the topic's lines
+// between bars, so that trailing blanks survive editors; lines starting with '#' are notes.
+std::vector<Topic> ReadTopics() {
+    const auto name = std::filesystem::path(__FILE__).parent_path() / "help_topics.txt";
+    std::ifstream in(name);
+    if (!in) throw std::runtime_error("cannot read " + name.string());
+    std::vector<Topic> topics;
+    for (std::string line; std::getline(in, line);) {
+        if (line.empty() || line[0] == '#') continue;
+        if (line.size() >= 2 && line.front() == '|' && line.back() == '|' && !topics.empty())
+            topics.back().lines.push_back(line.substr(1, line.size() - 2));
+        else
+            topics.push_back({line, {}});
+    }
+    return topics;
+}
+
+const std::vector<Topic>& Topics() {
+    static const std::vector<Topic> topics = ReadTopics();
+    return topics;
+}
+
+TEST(HelpTopicsFile, HoldsTenTopicsOfTenLinesFortyWide) {
+    ASSERT_EQ(Topics().size(), static_cast<size_t>(HelpTopicCount));
+    for (const Topic& topic : Topics()) {
+        ASSERT_EQ(topic.lines.size(), 10u) << topic.title;
+        for (const std::string& line : topic.lines) EXPECT_EQ(line.size(), 40u) << topic.title << ": " << line;
+    }
+}
 
 class HelpTest : public GameTest {
 protected:
@@ -154,7 +72,8 @@ protected:
 class HelpTopicTest : public HelpTest, public ::testing::WithParamInterface<int> {};
 
 TEST_P(HelpTopicTest, ShowsTheTopicsTenLines) {
-    const Topic& topic = Topics[static_cast<size_t>(GetParam() - 1)];
+    ASSERT_EQ(Topics().size(), static_cast<size_t>(HelpTopicCount));
+    const Topic& topic = Topics()[static_cast<size_t>(GetParam() - 1)];
     vm.Key(Key::Enter);
     ShowHelp(static_cast<Help>(GetParam()));
 
@@ -168,11 +87,9 @@ TEST_P(HelpTopicTest, ShowsTheTopicsTenLines) {
     std::string title = " Help (" + topic.title + ") ";
     EXPECT_EQ(rows[5], Dots(19) + "█▀" + title + Repeat("▀", 41 - static_cast<int>(title.size())) + "█" + Dots(17));
     EXPECT_EQ(rows[6], Dots(19) + "█" + std::string(42, ' ') + "█" + Dots(17));
-    for (size_t i = 0; i < 10; ++i) {
-        std::string line = topic.lines[i];
-        line.resize(40, ' ');
-        EXPECT_EQ(rows[7 + i], Dots(19) + "█ " + line + " █" + Dots(17)) << "line " << i + 1;
-    }
+    ASSERT_EQ(topic.lines.size(), 10u);
+    for (size_t i = 0; i < topic.lines.size(); ++i)
+        EXPECT_EQ(rows[7 + i], Dots(19) + "█ " + topic.lines[i] + " █" + Dots(17)) << "line " << i + 1;
     EXPECT_EQ(rows[17], Dots(19) + "█" + std::string(42, ' ') + "█" + Dots(17));
     EXPECT_EQ(rows[18], Dots(19) + "█" + Repeat("▄", 42) + "█" + Dots(17));
     EXPECT_EQ(rows[19], Dots(80));  // the shadow changes colours only
