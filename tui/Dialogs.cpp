@@ -1,6 +1,7 @@
 // The message box and the yes/no question.
 #include "tui/Tui.h"
 
+#include <optional>
 #include <string>
 
 namespace tw {
@@ -37,20 +38,21 @@ void ShowMessage(int row, int col, int colour, std::string_view text, Message mo
 
     if (mode == Message::DrawOnly) return;
     Beep(220, 50);
-    for (;;) {
-        Input in = WaitKey(helpTopic, Legend::MessageOk, false, KeyList({Key::Esc}));
-        // A demonstration's own answer, Enter, is OK here too.
-        if (in.IsKey(Key::Esc) || in.LeftClickIn(row, col, 3, length + 4) ||
-            (Options.DemoMode && in.IsKey(Key::Enter)))
-            break;
-    }
+    WaitToClose(helpTopic, Rect{row, col, 3, length + 4}, Legend::MessageOk, KeyList({Key::Esc}), nullptr,
+                Closing{Key::Esc});
     PopWindow();
 }
 
-void WaitToClose(Help helpTopic, const Rect& box, Legend legend, const std::string& keys, void (*onKey)(uint8_t)) {
+void WaitToClose(Help helpTopic, const Rect& box, Legend legend, const std::string& keys, void (*onKey)(uint8_t),
+                 Closing closing) {
+    std::optional<PlayerAnswers> person;
+    if (!closing.demoAnswers) person.emplace();
     for (;;) {
         Input in = WaitKey(helpTopic, legend, false, keys);
-        if (in.IsKey(Key::Enter) || in.LeftClickIn(box)) return;
+        // A demonstration's own answer, Enter, closes whatever the closing key.
+        if (in.IsKey(closing.key) || in.LeftClickIn(box) ||
+            (closing.demoAnswers && Options.DemoMode && in.IsKey(Key::Enter)))
+            return;
         if (onKey != nullptr) onKey(in.key);
     }
 }

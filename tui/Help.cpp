@@ -145,12 +145,10 @@ void ShowHelp(Help topic) {
     FillRect(7, 21, 12, 42, Scheme.HelpTextColour, ' ');
     for (size_t i = 0; i < help.lines.size(); ++i)
         WriteAt(8 + static_cast<int>(i), 22, Scheme.HelpTextColour, help.lines[i]);
-    for (;;) {
-        // Straight to ReadInput: no automatic answer in demonstration mode,
-        // and F1 inside help is just another ignored key.
-        Input in = ReadInput(false, KeyList({Key::Enter, Key::PgUp, Key::PgDn}));
-        if (in.IsKey(Key::Enter) || in.LeftClickIn(6, 20, 14, 44)) break;
-    }
+    // No automatic answer in demonstration mode, and F1 inside help is just
+    // another ignored key.
+    WaitToClose(Help::None, Rect{6, 20, 14, 44}, Legend::HelpWindow, KeyList({Key::Enter, Key::PgUp, Key::PgDn}),
+                nullptr, Closing{Key::Enter, false});
 
     SetLegend(savedLegend);
     PopWindow();

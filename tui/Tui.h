@@ -144,11 +144,19 @@ enum class Message { WaitForOk, DrawOnly };
 void ShowMessage(int row, int col, int colour, std::string_view text, Message mode, Help helpTopic,
                  std::string_view title);
 void AskYesNo(int row, int col, std::string_view question, bool defaultAnswer, bool& answer);
-// The wait of a window that Enter, or a left click inside its box, closes.
-// Every other key the wait takes goes to onKey when there is one (the
+// What closes a window besides a left click inside its box: its key, and
+// whether a demonstration may answer the wait by itself (its answer, Enter,
+// then closes the window too). The help waits for the person alone.
+struct Closing {
+    uint8_t key = Key::Enter;
+    bool demoAnswers = true;
+};
+// The wait of a window that its closing key, or a left click inside its box,
+// closes. Every other key the wait takes goes to onKey when there is one (the
 // person's prompts hand their command keys up).
 void WaitToClose(Help helpTopic, const Rect& box, Legend legend = Legend::CloseWindow,
-                 const std::string& keys = KeyList({Key::Enter}), void (*onKey)(uint8_t) = nullptr);
+                 const std::string& keys = KeyList({Key::Enter}), void (*onKey)(uint8_t) = nullptr,
+                 Closing closing = {});
 
 // ---- Line editor and number text ------------------------------------------------
 // Returns what ended the edit (Enter, Esc, another key or a click).
