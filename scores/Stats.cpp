@@ -11,7 +11,7 @@ void UpdateStats() {
     ++Scores.StatsGames;
     for (int i = 1; i <= Table.PlayerCount; ++i) {
         SeatStats& st = Scores.Stats[static_cast<size_t>(i)];
-        int s = Table.Seats[static_cast<size_t>(i)].Score;
+        int s = Table.Seats[i].Score;
         st.Total += s;
         st.Avg = static_cast<int>(st.Total / Scores.StatsGames);
         if (s < st.Low || st.Low == 0) st.Low = s;
@@ -30,8 +30,8 @@ void ShowStats() {
     for (int i = 1; i <= Table.PlayerCount; ++i) {
         const SeatStats& st = Scores.Stats[static_cast<size_t>(i)];
         int row = r + 1 + i;
-        int attr = ColourOf(7, Table.Seats[static_cast<size_t>(i)].Colour);
-        WriteAt(row, c + 2, attr, Table.Seats[static_cast<size_t>(i)].Name);
+        int attr = ColourOf(7, Table.Seats[i].Colour);
+        WriteAt(row, c + 2, attr, Table.Seats[i].Name);
         WriteAt(row, c + 14, attr, NumText(st.Low, 3));
         WriteAt(row, c + 19, attr, NumText(st.Avg, 3));
         WriteAt(row, c + 24, attr, NumText(st.High, 3));

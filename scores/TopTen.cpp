@@ -239,7 +239,7 @@ void EmptyTopTen() {
 }
 
 void TopTenInsert(int seat) {
-    const PlayerSlot& player = Table.Seats[static_cast<size_t>(seat)];
+    const PlayerSlot& player = Table.Seats[seat];
     const TopTenEntry entry{player.Score, Cut(player.Name), DateText(Machine().Today())};
     int p = EnterInto(Scores.TopTen, entry);
     if (p == 0) return;

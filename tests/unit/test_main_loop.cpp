@@ -131,10 +131,10 @@ TEST_F(MainLoopTest, SessionTextsKeepTheirLimits) {
 TEST_F(MainLoopTest, ResetGameClearsEverySeatsScore) {
     Table.PlayerCount = 2;
     Scores.RoundNo = 5;
-    for (int p = 1; p <= 7; ++p) Table.Seats[static_cast<size_t>(p)].Score = static_cast<int16_t>(10 * p);
+    for (int p = 1; p <= 7; ++p) Table.Seats[p].Score = static_cast<int16_t>(10 * p);
     ResetGame();
     EXPECT_EQ(Scores.RoundNo, 0);
-    for (int p = 1; p <= 7; ++p) EXPECT_EQ(Table.Seats[static_cast<size_t>(p)].Score, 0) << "seat " << p;
+    for (int p = 1; p <= 7; ++p) EXPECT_EQ(Table.Seats[p].Score, 0) << "seat " << p;
 }
 
 // ---- One round at a time, computer seats, scripted Enters ------------------------
@@ -148,8 +148,8 @@ protected:
         Scores.GameNo = 1;
         const char* names[] = {"", "Ann", "Bob", "Cy"};
         for (int p = 1; p <= 3; ++p) {
-            Table.Seats[static_cast<size_t>(p)].Name = names[p];
-            Table.Seats[static_cast<size_t>(p)].IsComputer = true;
+            Table.Seats[p].Name = names[p];
+            Table.Seats[p].IsComputer = true;
         }
         DrawDoorRow(Layout.BoardTop, Layout.BoardLeft);
         ResetGame();
@@ -161,7 +161,7 @@ protected:
             if (screen.find("Top Ten Scores!") != std::string::npos)
                 waits.push_back("top ten " + seat);
             else if (screen.find("'s turn.") != std::string::npos)
-                waits.push_back("next " + Table.Seats[static_cast<size_t>(Table.CurPlayer)].Name);
+                waits.push_back("next " + Table.Seats[Table.CurPlayer].Name);
             else
                 waits.push_back("other " + seat);
             endOfRound |= screen.find("End Of Round") != std::string::npos;
@@ -213,7 +213,7 @@ TEST_F(RoundTest, NextPlayerPromptOnlyWithTwoOrMoreSeatsAndTheOptionOn) {
         PlayRound(Layout.BoardTop, Layout.BoardLeft);
         EXPECT_TRUE(vm.ScriptDone());
         EXPECT_EQ(static_cast<int>(waits.size()), c.prompts);
-        for (int p = 1; p <= c.seats; ++p) EXPECT_GT(Table.Seats[static_cast<size_t>(p)].Score, 0) << "seat " << p;
+        for (int p = 1; p <= c.seats; ++p) EXPECT_GT(Table.Seats[p].Score, 0) << "seat " << p;
     }
 }
 

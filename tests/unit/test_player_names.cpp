@@ -36,7 +36,7 @@ protected:
     }
 
     void ExpectSeat(int p, const std::string& name, bool computer) {
-        const PlayerSlot& seat = Table.Seats[static_cast<size_t>(p)];
+        const PlayerSlot& seat = Table.Seats[p];
         EXPECT_EQ(seat.Name, name) << "seat " << p;
         EXPECT_EQ(seat.IsComputer, computer) << "seat " << p;
     }

@@ -139,8 +139,8 @@ protected:
             }
         }
         for (int s = 1; s <= Table.PlayerCount; ++s) {
-            ASSERT_GE(Table.Seats[static_cast<size_t>(s)].Score, 0);
-            ASSERT_LE(Table.Seats[static_cast<size_t>(s)].Score, 250) << "seat " << s << ", event " << events;
+            ASSERT_GE(Table.Seats[s].Score, 0);
+            ASSERT_LE(Table.Seats[s].Score, 250) << "seat " << s << ", event " << events;
         }
         if (vm.idleCount != lastIdle) {  // a wait for input, not a pause inside an animation
             lastIdle = vm.idleCount;
