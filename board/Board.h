@@ -21,7 +21,7 @@ using DoorSet = Numbered<bool, 9>;
 struct BoardState {
     DoorSet DoorUp{};    // standing up
     DoorSet DoorShut{};  // shut for the rest of the turn
-    std::array<int, 3> Dice{};          // dice 1..2: the faces rolled (0 none yet)
+    Numbered<int, 2> Dice{};            // dice 1..2: the faces rolled (0 none yet)
     DiceSet DiceFaces{};                // the pictures the dice are drawn with
     CellBuffer ScratchScreen{};         // a page kept aside by the show screens
     CellBuffer BannerSave{};            // the title banner, shown again at the farewell

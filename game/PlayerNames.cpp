@@ -57,7 +57,7 @@ void EnterPlayerNames() {
     Table.PlayerCount = 0;
     for (int p = 1; p <= 7; ++p) {
         Table.Seats[p].IsComputer = false;
-        Scores.Stats[static_cast<size_t>(p)] = SeatStats{};
+        Scores.Stats[p] = SeatStats{};
     }
     Scores.StatsGames = 0;
 

@@ -98,8 +98,8 @@ void RollDice() {
         TumbleIn(m, die, edge, shadow);
     }
     for (int i = 1; i <= 2; ++i) {
-        Board.Dice[static_cast<size_t>(i)] = Machine().Random(6) + 1;
-        DrawDie(m, DieCol(i), Board.Dice[static_cast<size_t>(i)], die, edge, ColourOf(0, 15));
+        Board.Dice[i] = Machine().Random(6) + 1;
+        DrawDie(m, DieCol(i), Board.Dice[i], die, edge, ColourOf(0, 15));
         Rattle();
     }
 }

@@ -46,7 +46,7 @@ struct ScoreKeeping {
     // read), and the entries put on the list since then, in order.
     std::vector<uint8_t> TopTenFileBytes;
     std::vector<NewTopTenEntry> TopTenNewEntries;
-    std::array<SeatStats, 8> Stats{};       // seats 1..7
+    Numbered<SeatStats, 7> Stats{};         // seats 1..7
     int StatsGames = 0;                     // games in the current group's totals
     int HighScore = 1;                      // the best score on the last scoreboard drawn
 };

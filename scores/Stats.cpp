@@ -10,7 +10,7 @@ void UpdateStats() {
     // entry starts afresh, not over GameNo, which keeps counting.
     ++Scores.StatsGames;
     for (int i = 1; i <= Table.PlayerCount; ++i) {
-        SeatStats& st = Scores.Stats[static_cast<size_t>(i)];
+        SeatStats& st = Scores.Stats[i];
         int s = Table.Seats[i].Score;
         st.Total += s;
         st.Avg = static_cast<int>(st.Total / Scores.StatsGames);
@@ -28,7 +28,7 @@ void ShowStats() {
              Scheme.ScoresTextColour, "Stats after game " + NumText(Scores.GameNo, 2));
     WriteAt(r + 1, c + 2, ColourOf(7, 15), "Player      Low  Avg High Wins");
     for (int i = 1; i <= Table.PlayerCount; ++i) {
-        const SeatStats& st = Scores.Stats[static_cast<size_t>(i)];
+        const SeatStats& st = Scores.Stats[i];
         int row = r + 1 + i;
         int attr = ColourOf(7, Table.Seats[i].Colour);
         WriteAt(row, c + 2, attr, Table.Seats[i].Name);

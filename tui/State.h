@@ -98,7 +98,7 @@ struct WindowLevel {
 // The open windows, innermost last.
 struct WindowStack {
     int Depth = 0;                        // windows open now
-    std::array<WindowLevel, 8> Levels{};  // levels 1..7; entry 0 unused
+    Numbered<WindowLevel, 7> Levels{};    // levels 1..7
 };
 extern WindowStack Windows;
 

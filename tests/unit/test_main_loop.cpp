@@ -82,7 +82,7 @@ TEST_F(MainLoopTest, InitSessionStartsEveryPassAfresh) {
     G.PlayAgain = G.SamePlayers = true;
     Board.DoorUp[4] = false;
     Board.DoorShut[4] = true;
-    Board.Dice = {0, 3, 6};
+    Board.Dice = {3, 6};
     Scores.TopTen[7] = TopTenEntry{50, "Old", "01-01-1990"};
     Inputs.MouseButtons = 1;
     Options.SoundOn = true;

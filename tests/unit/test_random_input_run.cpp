@@ -87,7 +87,7 @@ protected:
 
     static bool Covered(int row, int col, int rows, int cols) {
         for (int k = 1; k <= Windows.Depth; ++k) {
-            const WindowLevel& w = Windows.Levels[static_cast<size_t>(k)];
+            const WindowLevel& w = Windows.Levels[k];
             if (row < w.Row + w.Rows && w.Row < row + rows && col < w.Col + w.Cols && w.Col < col + cols) return true;
         }
         return false;
