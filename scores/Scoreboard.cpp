@@ -24,7 +24,7 @@ int Round(double x) { return static_cast<int>(std::round(x)); }
 // at the nearest end of the bar.
 void DrawMarks(int top, int bottom) {
     for (int entry : {10, 1}) {
-        const int v = std::clamp<int>(Scores.TopTen[static_cast<size_t>(entry)].Score, 0, MaxGameScore);
+        const int v = std::clamp<int>(Scores.TopTen[entry].Score, 0, MaxGameScore);
         const int col = Layout.ScoreboardCol + 16 + Trunc(v / 5.0);
         if (v > 14) WriteAt(top, col, Scheme.ScoresFrameColour, "╤"_cp);
         WriteAt(bottom, col, Scheme.ScoresFrameColour, "╧"_cp);

@@ -100,7 +100,7 @@ TEST_F(MainLoopTest, InitSessionStartsEveryPassAfresh) {
     EXPECT_FALSE(G.PlayAgain || G.SamePlayers);
     for (int d = 1; d <= 9; ++d) EXPECT_TRUE(Board.DoorUp[d] && !Board.DoorShut[d]);
     EXPECT_EQ(Board.Dice[1] + Board.Dice[2], 0);
-    for (int i = 1; i <= 10; ++i) EXPECT_EQ(Scores.TopTen[static_cast<size_t>(i)].Score, 0);
+    for (int i = 1; i <= 10; ++i) EXPECT_EQ(Scores.TopTen[i].Score, 0);
     EXPECT_EQ(Scores.TopTen[7].Name, "");
     EXPECT_EQ(Inputs.MouseButtons, 0);
     EXPECT_EQ(Inputs.CursorKeys, KeyList({Key::Up, Key::Down, Key::Left, Key::Right, Key::Home, Key::End}));
@@ -339,7 +339,7 @@ TEST_F(MainLoopTest, DemonstrationPassPlaysFiveGamesThenShowsTheScreensAgain) {
 }
 
 TEST_F(MainLoopTest, ScoreFileIsReadOnlyWithTheTopTenOption) {
-    std::array<TopTenEntry, 11> list{};
+    TopTenList list{};
     list[1] = TopTenEntry{123, "Old", "01-02-1990"};
     const std::vector<uint8_t> bytes = EncodeTopTen(list);
     std::ofstream(folder / "QUORAX.SCR", std::ios::binary)
