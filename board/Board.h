@@ -2,6 +2,7 @@
 // farewell screens.
 #pragma once
 
+#include "tui/Numbered.h"
 #include "tui/Tui.h"
 
 #include <array>
@@ -14,23 +15,13 @@ using DieFace = std::array<std::string_view, 3>;
 using DiceSet = std::array<DieFace, 7>;  // faces 1..6; entry 0 unused
 
 // One flag for each door, numbered 1 to 9 as the player numbers them.
-class DoorSet {
-public:
-    bool& operator[](int d) { return flags_.at(Slot(d)); }
-    bool operator[](int d) const { return flags_.at(Slot(d)); }
-    void fill(bool on) { flags_.fill(on); }
-    bool operator==(const DoorSet&) const = default;
-
-private:
-    static size_t Slot(int d) { return static_cast<size_t>(d - 1); }
-    std::array<bool, 9> flags_{};
-};
+using DoorSet = Numbered<bool, 9>;
 
 // The doors, the dice and the screens the show screens keep aside.
 struct BoardState {
     DoorSet DoorUp{};    // standing up
     DoorSet DoorShut{};  // shut for the rest of the turn
-    std::array<int, 3> Dice{};          // dice 1..2: the faces rolled (0 none yet)
+    Numbered<int, 2> Dice{};            // dice 1..2: the faces rolled (0 none yet)
     DiceSet DiceFaces{};                // the pictures the dice are drawn with
     CellBuffer ScratchScreen{};         // a page kept aside by the show screens
     CellBuffer BannerSave{};            // the title banner, shown again at the farewell

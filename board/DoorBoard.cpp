@@ -28,7 +28,7 @@ int DoorCol(int c, int d) { return DoorBox(0, c, d, true).col; }
 void ColourDigit(int r, int c, int d, int attr) { ColourRect(r + Layout.DoorDrop + 1, c + 7 * d - 4, 3, 5, attr); }
 
 uint8_t ShutDigitColour() {
-    return ColourOf(Scheme.DoorBg, Options.MonoScheme ? 7 : Table.Seats[static_cast<size_t>(Table.CurPlayer)].Colour);
+    return ColourOf(Scheme.DoorBg, Options.MonoScheme ? 7 : Table.Seats[Table.CurPlayer].Colour);
 }
 
 }  // namespace

@@ -97,20 +97,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         return 0;
     }
     if (size < static_cast<size_t>(ScoreFileSize)) Fault("a short file was taken");
-    std::array<TopTenEntry, 11> decoded{};
+    TopTenList decoded{};
     DecodeTopTen(bytes, decoded);
     for (int i = 1; i <= 10; ++i) {
-        const TopTenEntry &a = decoded[static_cast<size_t>(i)], &b = Scores.TopTen[static_cast<size_t>(i)];
+        const TopTenEntry &a = decoded[i], &b = Scores.TopTen[i];
         if (a.Score != b.Score || a.Name != b.Name || a.Date != b.Date) Fault("loading differs from decoding");
         if (a.Name.size() > 10 || a.Date.size() > 10) Fault("a text longer than ten characters");
     }
     // What the list holds is what gets written back.
-    std::array<TopTenEntry, 11> again{};
+    TopTenList again{};
     DecodeTopTen(EncodeTopTen(Scores.TopTen), again);
     for (int i = 1; i <= 10; ++i)
-        if (again[static_cast<size_t>(i)].Score != Scores.TopTen[static_cast<size_t>(i)].Score ||
-            again[static_cast<size_t>(i)].Name != Scores.TopTen[static_cast<size_t>(i)].Name ||
-            again[static_cast<size_t>(i)].Date != Scores.TopTen[static_cast<size_t>(i)].Date)
+        if (again[i].Score != Scores.TopTen[i].Score ||
+            again[i].Name != Scores.TopTen[i].Name ||
+            again[i].Date != Scores.TopTen[i].Date)
             Fault("the list does not survive writing and reading back");
 
     // Seats for the score windows, from the bytes after the ten records.
@@ -118,8 +118,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     Table.PlayerCount = 1 + extra(0) % 7;
     Table.CurPlayer = 1 + extra(1) % Table.PlayerCount;
     for (int s = 1; s <= Table.PlayerCount; ++s) {
-        PlayerSlot& seat = Table.Seats[static_cast<size_t>(s)];
-        seat.Name = Scores.TopTen[static_cast<size_t>(s)].Name;
+        PlayerSlot& seat = Table.Seats[s];
+        seat.Name = Scores.TopTen[s].Name;
         seat.Colour = std::array{10, 12, 11, 13, 14, 9, 8}[static_cast<size_t>(s - 1)];
         seat.Score = static_cast<int16_t>(extra(2 + static_cast<size_t>(s)) % 251);
     }

@@ -116,7 +116,7 @@ void InitSession() {
 }
 
 void ResetGame() {
-    for (int p = 1; p <= 7; ++p) Table.Seats[static_cast<size_t>(p)].Score = 0;
+    for (int p = 1; p <= 7; ++p) Table.Seats[p].Score = 0;
     Scores.RoundNo = 0;
 }
 
@@ -127,7 +127,7 @@ void PlayRound(int top, int left) {
         if (Table.PlayerCount > 1 && Options.NextPrompt) NextPlayerPrompt();
         RaiseAllDoors(top, left, true);
         DrawScoreLines(20, p, p, GameRoundTitle(), true);
-        if (Table.Seats[static_cast<size_t>(p)].IsComputer || Options.DemoMode)
+        if (Table.Seats[p].IsComputer || Options.DemoMode)
             ComputerTurn(top, left);
         else
             HumanTurn(top, left);

@@ -28,7 +28,7 @@ std::string DrawDemoName(std::array<bool, 7>& used) {
 
 Input PromptName() {
     const int row = 12 + Table.CurPlayer;
-    const PlayerSlot& seat = Table.Seats[static_cast<size_t>(Table.CurPlayer)];
+    const PlayerSlot& seat = Table.Seats[Table.CurPlayer];
     WriteAt(row, 18, ColourOf(7, 0), " " + NumText(Table.CurPlayer, 1) + ":");
     WriteAt(row, 31, ColourOf(7, 0), " ");
     std::string initial = G.NameBuffer;
@@ -56,8 +56,8 @@ void OpenGame() {
 void EnterPlayerNames() {
     Table.PlayerCount = 0;
     for (int p = 1; p <= 7; ++p) {
-        Table.Seats[static_cast<size_t>(p)].IsComputer = false;
-        Scores.Stats[static_cast<size_t>(p)] = SeatStats{};
+        Table.Seats[p].IsComputer = false;
+        Scores.Stats[p] = SeatStats{};
     }
     Scores.StatsGames = 0;
 
@@ -73,7 +73,7 @@ void EnterPlayerNames() {
         if (Options.DemoMode && Table.CurPlayer < 3) G.NameBuffer = DrawDemoName(demoNameUsed);
         if (PromptName().IsKey(Key::Esc) && AskExit()) throw LeaveProgram{};
         if (!G.NameBuffer.empty()) {
-            PlayerSlot& seat = Table.Seats[static_cast<size_t>(Table.CurPlayer)];
+            PlayerSlot& seat = Table.Seats[Table.CurPlayer];
             seat.IsComputer = Options.DemoMode;
             seat.Name = G.NameBuffer.substr(0, 10);
             Table.PlayerCount = Table.CurPlayer;
@@ -90,7 +90,7 @@ void EnterPlayerNames() {
         G.PlayAgainstPC = false;
     if (G.PlayAgainstPC) {
         ++Table.PlayerCount;
-        PlayerSlot& pc = Table.Seats[static_cast<size_t>(Table.PlayerCount)];
+        PlayerSlot& pc = Table.Seats[Table.PlayerCount];
         pc.IsComputer = true;
         pc.Name = "PC";
     }

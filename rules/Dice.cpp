@@ -90,7 +90,7 @@ void RollDice() {
     Board.Dice[1] = 0;
     Board.Dice[2] = 0;
     const int shadow = Screen.MaxPage > 0 ? ColourOf(0, 15) : ColourOf(Scheme.BackdropBg, 15);
-    const int die = ColourOf(Table.Seats[static_cast<size_t>(Table.CurPlayer)].Colour - 8, 15);
+    const int die = ColourOf(Table.Seats[Table.CurPlayer].Colour - 8, 15);
     const int edge = ColourOf(Scheme.BackdropBg, 15);
     ClearLegend();
     if (!Options.FastMode) {
@@ -98,8 +98,8 @@ void RollDice() {
         TumbleIn(m, die, edge, shadow);
     }
     for (int i = 1; i <= 2; ++i) {
-        Board.Dice[static_cast<size_t>(i)] = Machine().Random(6) + 1;
-        DrawDie(m, DieCol(i), Board.Dice[static_cast<size_t>(i)], die, edge, ColourOf(0, 15));
+        Board.Dice[i] = Machine().Random(6) + 1;
+        DrawDie(m, DieCol(i), Board.Dice[i], die, edge, ColourOf(0, 15));
         Rattle();
     }
 }

@@ -53,7 +53,7 @@ void WaitForEnter(Help helpTopic, Legend legend, const std::string& keys, const 
     WaitToClose(helpTopic, box, legend, keys, HandCommandUp);
 }
 
-int SeatColour() { return Table.Seats[static_cast<size_t>(Table.CurPlayer)].Colour; }
+int SeatColour() { return Table.Seats[Table.CurPlayer].Colour; }
 
 struct Turn {
     int Top, Left;
@@ -195,7 +195,7 @@ void ShowDoorCursor(int d) { DrawDoorFrame(d, Frame::Double, ColourOf(Scheme.Doo
 void HideDoorCursor(int d) { DrawDoorFrame(d, Frame::Single, Scheme.DoorColour); }
 
 void NextPlayerPrompt() {
-    const std::string& name = Table.Seats[static_cast<size_t>(Table.CurPlayer)].Name;
+    const std::string& name = Table.Seats[Table.CurPlayer].Name;
     FillRect(Layout.MessageRow, 1, 4, 80, Scheme.BackdropColour, ' ');
     const int w = static_cast<int>(name.size()) + 25;
     const int col = CentreCol(w);

@@ -10,7 +10,7 @@
 namespace tw {
 namespace {
 
-PlayerSlot& Seat() { return Table.Seats[static_cast<size_t>(Table.CurPlayer)]; }
+PlayerSlot& Seat() { return Table.Seats[Table.CurPlayer]; }
 
 // The seat's line of the score panel under the board, redrawn in place.
 void RefreshScorePanel() {

@@ -24,7 +24,7 @@ int Round(double x) { return static_cast<int>(std::round(x)); }
 // at the nearest end of the bar.
 void DrawMarks(int top, int bottom) {
     for (int entry : {10, 1}) {
-        const int v = std::clamp<int>(Scores.TopTen[static_cast<size_t>(entry)].Score, 0, MaxGameScore);
+        const int v = std::clamp<int>(Scores.TopTen[entry].Score, 0, MaxGameScore);
         const int col = Layout.ScoreboardCol + 16 + Trunc(v / 5.0);
         if (v > 14) WriteAt(top, col, Scheme.ScoresFrameColour, "╤"_cp);
         WriteAt(bottom, col, Scheme.ScoresFrameColour, "╧"_cp);
@@ -57,7 +57,7 @@ std::string GameRoundTitle() { return "Game:" + NumText(Scores.GameNo, 2) + " Ro
 void DrawScoreLines(int top, int first, int last, std::string_view title, bool boxed) {
     Scores.HighScore = 1;
     for (int i = first; i <= last; ++i)
-        Scores.HighScore = std::max<int>(Scores.HighScore, Table.Seats[static_cast<size_t>(i)].Score);
+        Scores.HighScore = std::max<int>(Scores.HighScore, Table.Seats[i].Score);
 
     if (boxed) {
         FrameBox(top, Layout.ScoreboardCol, last - first + 3, 69, Frame::Double, Scheme.ScoresFrameColour, Scheme.ScoresTextColour,
@@ -66,7 +66,7 @@ void DrawScoreLines(int top, int first, int last, std::string_view title, bool b
     }
 
     for (int i = first; i <= last; ++i) {
-        const PlayerSlot& seat = Table.Seats[static_cast<size_t>(i)];
+        const PlayerSlot& seat = Table.Seats[i];
         DrawScoreLine(top + 1 + (i - first), seat, first != last && seat.Score == Scores.HighScore);
     }
 }

@@ -19,6 +19,7 @@ struct TopTenEntry {
     std::string Name;  // at most 10 characters
     std::string Date;  // at most 10 characters
 };
+using TopTenList = Numbered<TopTenEntry, 10>;  // lines 1..10, best first
 
 // An entry this run put on the top-ten list, and whether a demonstration
 // game put it there.
@@ -40,13 +41,13 @@ struct SeatStats {
 struct ScoreKeeping {
     int GameNo = 0;                         // games played in this session
     int RoundNo = 0;                        // rounds played in this game (5 in all)
-    std::array<TopTenEntry, 11> TopTen{};   // the top ten, entries 1..10
+    TopTenList TopTen{};                    // the top ten, entries 1..10
     bool TopTenChanged = false;             // the list differs from the score file
     // The score file as this run last read or wrote it (empty when none was
     // read), and the entries put on the list since then, in order.
     std::vector<uint8_t> TopTenFileBytes;
     std::vector<NewTopTenEntry> TopTenNewEntries;
-    std::array<SeatStats, 8> Stats{};       // seats 1..7
+    Numbered<SeatStats, 7> Stats{};         // seats 1..7
     int StatsGames = 0;                     // games in the current group's totals
     int HighScore = 1;                      // the best score on the last scoreboard drawn
 };
@@ -62,9 +63,9 @@ void ShowScoreWindow(std::string_view title);
 constexpr int ScoreFileSize = 240;
 std::string ScoreFileName();  // ScoreFileBase + ".SCR"
 std::string DateText(const Date& date);
-std::vector<uint8_t> EncodeTopTen(const std::array<TopTenEntry, 11>& list);
+std::vector<uint8_t> EncodeTopTen(const TopTenList& list);
 // Decodes ten records; the data holds at least 240 bytes.
-void DecodeTopTen(const std::vector<uint8_t>& data, std::array<TopTenEntry, 11>& list);
+void DecodeTopTen(const std::vector<uint8_t>& data, TopTenList& list);
 void LoadTopTen();
 // Writes this run's entries into the score file; a failure stops the program
 // with a report, the list kept in a spare file.

@@ -10,8 +10,8 @@ void UpdateStats() {
     // entry starts afresh, not over GameNo, which keeps counting.
     ++Scores.StatsGames;
     for (int i = 1; i <= Table.PlayerCount; ++i) {
-        SeatStats& st = Scores.Stats[static_cast<size_t>(i)];
-        int s = Table.Seats[static_cast<size_t>(i)].Score;
+        SeatStats& st = Scores.Stats[i];
+        int s = Table.Seats[i].Score;
         st.Total += s;
         st.Avg = static_cast<int>(st.Total / Scores.StatsGames);
         if (s < st.Low || st.Low == 0) st.Low = s;
@@ -28,10 +28,10 @@ void ShowStats() {
              Scheme.ScoresTextColour, "Stats after game " + NumText(Scores.GameNo, 2));
     WriteAt(r + 1, c + 2, ColourOf(7, 15), "Player      Low  Avg High Wins");
     for (int i = 1; i <= Table.PlayerCount; ++i) {
-        const SeatStats& st = Scores.Stats[static_cast<size_t>(i)];
+        const SeatStats& st = Scores.Stats[i];
         int row = r + 1 + i;
-        int attr = ColourOf(7, Table.Seats[static_cast<size_t>(i)].Colour);
-        WriteAt(row, c + 2, attr, Table.Seats[static_cast<size_t>(i)].Name);
+        int attr = ColourOf(7, Table.Seats[i].Colour);
+        WriteAt(row, c + 2, attr, Table.Seats[i].Name);
         WriteAt(row, c + 14, attr, NumText(st.Low, 3));
         WriteAt(row, c + 19, attr, NumText(st.Avg, 3));
         WriteAt(row, c + 24, attr, NumText(st.High, 3));

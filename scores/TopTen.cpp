@@ -35,12 +35,12 @@ std::string GetText(const std::vector<uint8_t>& data, size_t at) {
 
 // Enters the entry above every lower or equal score; the line it took, or 0
 // when it is below all ten.
-int EnterInto(std::array<TopTenEntry, 11>& list, const TopTenEntry& entry) {
+int EnterInto(TopTenList& list, const TopTenEntry& entry) {
     int p = 1;
-    while (p <= 10 && entry.Score < list[static_cast<size_t>(p)].Score) ++p;
+    while (p <= 10 && entry.Score < list[p].Score) ++p;
     if (p > 10) return 0;
-    for (int k = 10; k > p; --k) list[static_cast<size_t>(k)] = list[static_cast<size_t>(k - 1)];
-    list[static_cast<size_t>(p)] = entry;
+    for (int k = 10; k > p; --k) list[k] = list[k - 1];
+    list[p] = entry;
     return p;
 }
 
@@ -80,7 +80,7 @@ int SaveFailureCode(int err) {
 
 // A save that cannot happen leaves the list in a file of its own in the state
 // folder; the words for the report say where it went, or that it went nowhere.
-std::string KeepSpare(const std::array<TopTenEntry, 11>& list, const std::string& what) {
+std::string KeepSpare(const TopTenList& list, const std::string& what) {
     std::string path;
     int err = Machine().KeepSpareFile(Texts.Title, ScoreFileName(), EncodeTopTen(list), path);
     if (err != 0) return what + " could not be kept elsewhere either" + Because(err);
@@ -90,10 +90,10 @@ std::string KeepSpare(const std::array<TopTenEntry, 11>& list, const std::string
 // The list to write over the file as it is now: the list the players saw
 // when no one else changed the file since this run read it, otherwise the
 // file's own list with this run's entries entered into it as they were made.
-std::array<TopTenEntry, 11> ListToWrite(const std::vector<uint8_t>& fileNow, const std::vector<TopTenEntry>& entries) {
+TopTenList ListToWrite(const std::vector<uint8_t>& fileNow, const std::vector<TopTenEntry>& entries) {
     const bool unchanged = fileNow == Scores.TopTenFileBytes;
     if (unchanged && entries.size() == Scores.TopTenNewEntries.size()) return Scores.TopTen;
-    std::array<TopTenEntry, 11> list{};
+    TopTenList list{};
     if (!fileNow.empty()) DecodeTopTen(fileNow, list);
     for (const TopTenEntry& e : entries) EnterInto(list, e);
     return list;
@@ -140,7 +140,7 @@ void SaveEntries(bool withDemoEntries) {
                                 "move the damaged file away and start again", keepUnread());
             break;
         }
-        const std::array<TopTenEntry, 11> list = ListToWrite(fileNow, entries);
+        const TopTenList list = ListToWrite(fileNow, entries);
         const std::vector<uint8_t> bytes = EncodeTopTen(list);
         err = Machine().ReplaceFile(name, bytes);
         if (err == EEXIST && round < 10) continue;
@@ -169,7 +169,7 @@ std::string DateText(const Date& date) {
     return text;
 }
 
-std::vector<uint8_t> EncodeTopTen(const std::array<TopTenEntry, 11>& list) {
+std::vector<uint8_t> EncodeTopTen(const TopTenList& list) {
     std::vector<uint8_t> out(ScoreFileSize, 0);
     for (size_t i = 1; i <= 10; ++i) {
         size_t base = (i - 1) * RecordSize;
@@ -182,7 +182,7 @@ std::vector<uint8_t> EncodeTopTen(const std::array<TopTenEntry, 11>& list) {
     return out;
 }
 
-void DecodeTopTen(const std::vector<uint8_t>& data, std::array<TopTenEntry, 11>& list) {
+void DecodeTopTen(const std::vector<uint8_t>& data, TopTenList& list) {
     // Only whole records are taken, and never more than ten.
     for (size_t i = 1; i <= 10 && i * RecordSize <= data.size(); ++i) {
         size_t base = (i - 1) * RecordSize;
@@ -233,13 +233,13 @@ void SaveScoresIfNeeded() {
 
 void EmptyTopTen() {
     if (Options.TopTenOn && PeopleEntered()) SaveEntries(/*withDemoEntries*/ false);
-    for (int i = 1; i <= 10; ++i) Scores.TopTen[static_cast<size_t>(i)] = TopTenEntry{};
+    for (int i = 1; i <= 10; ++i) Scores.TopTen[i] = TopTenEntry{};
     Scores.TopTenNewEntries.clear();
     Scores.TopTenFileBytes.clear();
 }
 
 void TopTenInsert(int seat) {
-    const PlayerSlot& player = Table.Seats[static_cast<size_t>(seat)];
+    const PlayerSlot& player = Table.Seats[seat];
     const TopTenEntry entry{player.Score, Cut(player.Name), DateText(Machine().Today())};
     int p = EnterInto(Scores.TopTen, entry);
     if (p == 0) return;
@@ -255,7 +255,7 @@ void ShowTopTen(int highlight) {
              Texts.ScoreFileBase + " Top Ten Scores!");
     WriteAt(5, c + 1, ColourOf(Scheme.TopTenBg, 15), "      Score  Player         Date    ");
     for (int i = 1; i <= 10; ++i) {
-        const TopTenEntry& e = Scores.TopTen[static_cast<size_t>(i)];
+        const TopTenEntry& e = Scores.TopTen[i];
         int row = i + 5;
         WriteAt(row, c + 3, ColourOf(Scheme.TopTenBg, 15), NumText(i, 2));
         // The longest 16-bit number, -32768, fills columns +8 to +13 and

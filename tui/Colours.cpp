@@ -61,10 +61,10 @@ void SetupColours() {
     static constexpr int SeatColours[8] = {0, 10, 12, 11, 13, 14, 9, 8};
     if (Options.MonoScheme) {
         Scheme.ShadowColour = ColourOf(0, 7);
-        for (int p = 1; p <= 7; ++p) Table.Seats[static_cast<size_t>(p)].Colour = 14;
+        for (int p = 1; p <= 7; ++p) Table.Seats[p].Colour = 14;
     } else {
         Scheme.ShadowColour = ColourOf(0, 8);
-        for (int p = 1; p <= 7; ++p) Table.Seats[static_cast<size_t>(p)].Colour = SeatColours[p];
+        for (int p = 1; p <= 7; ++p) Table.Seats[p].Colour = SeatColours[p];
     }
 }
 

@@ -57,7 +57,7 @@ void AddLegendItem(int& column, int gap, std::string_view keyText, std::string_v
 }
 
 bool CurrentSeatIsComputer() {
-    return Table.CurPlayer >= 1 && Table.CurPlayer <= 7 && Table.Seats[static_cast<size_t>(Table.CurPlayer)].IsComputer;
+    return Table.CurPlayer >= 1 && Table.CurPlayer <= 7 && Table.Seats[Table.CurPlayer].IsComputer;
 }
 
 }  // namespace

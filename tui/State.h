@@ -5,6 +5,7 @@
 #pragma once
 
 #include "pc/Pc.h"
+#include "tui/Numbered.h"
 
 #include <array>
 #include <cstdint>
@@ -37,7 +38,7 @@ struct PlayerSlot {
 
 // The seats and whose turn it is.
 struct SeatTable {
-    std::array<PlayerSlot, 8> Seats{};  // seats 1..7; entry 0 unused
+    Numbered<PlayerSlot, 7> Seats{};  // seats 1..7
     int PlayerCount = 0;                // seats taken in this group
     int CurPlayer = 1;                  // the seat whose turn it is
 };
@@ -97,7 +98,7 @@ struct WindowLevel {
 // The open windows, innermost last.
 struct WindowStack {
     int Depth = 0;                        // windows open now
-    std::array<WindowLevel, 8> Levels{};  // levels 1..7; entry 0 unused
+    Numbered<WindowLevel, 7> Levels{};    // levels 1..7
 };
 extern WindowStack Windows;
 

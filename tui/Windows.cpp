@@ -28,7 +28,7 @@ int CentreCol(int width) { return (80 - width) / 2 + 1; }
 void PushWindow(int row, int col, int rows, int cols) {
     if (Windows.Depth >= 7) return;
     ++Windows.Depth;
-    WindowLevel& level = Windows.Levels[static_cast<size_t>(Windows.Depth)];
+    WindowLevel& level = Windows.Levels[Windows.Depth];
     // The rectangle is kept as bytes.
     level.Row = row & 0xFF;
     level.Col = col & 0xFF;
@@ -39,7 +39,7 @@ void PushWindow(int row, int col, int rows, int cols) {
 
 void PopWindow() {
     if (Windows.Depth <= 0) return;
-    const WindowLevel& level = Windows.Levels[static_cast<size_t>(Windows.Depth)];
+    const WindowLevel& level = Windows.Levels[Windows.Depth];
     RestoreRect(level.Row, level.Col, level.Rows, level.Cols, level.Cells);
     --Windows.Depth;
 }

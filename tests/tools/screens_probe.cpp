@@ -48,7 +48,7 @@ std::string KeysOf(int screen) {
 }
 
 void WriteScoreFile() {
-    std::array<TopTenEntry, 11> list{};
+    TopTenList list{};
     list[1] = {212, "Rosalind", "12/24/2025"};
     list[2] = {187, "PC", " 1/02/2026"};
     list[3] = {95, "Tobias", " 3/17/2026"};

@@ -33,14 +33,14 @@ inline void WriteBytes(const std::string& name, const std::vector<uint8_t>& byte
 
 // A score file holding these entries from line 1 on.
 inline std::vector<uint8_t> ListFile(const std::vector<TopTenEntry>& entries) {
-    std::array<TopTenEntry, 11> list{};
+    TopTenList list{};
     for (size_t i = 0; i < entries.size() && i < 10; ++i) list[i + 1] = entries[i];
     return EncodeTopTen(list);
 }
 
 // The names on a score file's lines 1 to 10, "" for an empty line.
 inline std::vector<std::string> NamesIn(const std::vector<uint8_t>& bytes) {
-    std::array<TopTenEntry, 11> list{};
+    TopTenList list{};
     if (bytes.size() >= static_cast<size_t>(ScoreFileSize)) DecodeTopTen(bytes, list);
     std::vector<std::string> names;
     for (size_t i = 1; i <= 10; ++i) names.push_back(list[i].Name);

@@ -42,7 +42,7 @@ TEST_F(GameTest, RolesAndSeatColoursFollowTheScheme) {
     EXPECT_EQ(Scheme.LegendTextColour, 0x70);
     EXPECT_EQ(Scheme.ShadowColour, 0x07);
     EXPECT_EQ(Scheme.TopTenFrameColour, 0x70);
-    for (int p = 1; p <= 7; ++p) EXPECT_EQ(Table.Seats[static_cast<size_t>(p)].Colour, 14);
+    for (int p = 1; p <= 7; ++p) EXPECT_EQ(Table.Seats[p].Colour, 14);
 }
 
 TEST_F(GameTest, BorderIsLeftAloneInMonochrome) {

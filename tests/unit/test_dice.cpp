@@ -81,8 +81,8 @@ TEST_F(DiceTest, EveryRollLiesBetweenOneAndSix) {
     for (int roll = 0; roll < 200; ++roll) {
         RollDice();
         for (int i = 1; i <= 2; ++i) {
-            EXPECT_GE(Board.Dice[static_cast<size_t>(i)], 1);
-            EXPECT_LE(Board.Dice[static_cast<size_t>(i)], 6);
+            EXPECT_GE(Board.Dice[i], 1);
+            EXPECT_LE(Board.Dice[i], 6);
         }
         EXPECT_EQ(FaceAt(32), Board.Dice[1]);
         EXPECT_EQ(FaceAt(41), Board.Dice[2]);
@@ -144,7 +144,7 @@ TEST_F(DiceTest, DemonstrationNoticeStandsInTheBoardShadow) {
 
 TEST_F(DiceTest, WhileTheDiceRollTheLegendIsClearAndNoDiceAreSet) {
     SetLegend(Legend::Roll);
-    Board.Dice = {0, 4, 4};
+    Board.Dice = {4, 4};
     std::vector<int> seen;
     vm.OnTick = [&] {
         if (seen.empty()) seen = {Board.Dice[1], Board.Dice[2], static_cast<int>(Inputs.LegendNo)};

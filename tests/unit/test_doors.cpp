@@ -42,7 +42,7 @@ TEST_P(FindUsableComboTest, TakesTheFirstCombinationWithoutShutDoors) {
         Board.DoorUp[d] = false;
         Board.DoorShut[d] = true;
     }
-    Board.Dice = {0, c.die1, c.die2};
+    Board.Dice = {c.die1, c.die2};
     EXPECT_EQ(FindUsableCombo(), c.combo) << c.what;
 }
 
@@ -62,7 +62,7 @@ TEST_F(GameTest, WithOnlyDoorOneStandingNoTotalIsUsable) {
     for (int d = 2; d <= 9; ++d) Board.DoorShut[d] = true;
     for (int a = 1; a <= 6; ++a)
         for (int b = 1; b <= 6; ++b) {
-            Board.Dice = {0, a, b};
+            Board.Dice = {a, b};
             EXPECT_EQ(FindUsableCombo(), "") << a << "+" << b;
         }
 }
@@ -71,14 +71,14 @@ TEST_F(GameTest, OnlyShutDoorsBlockACombination) {
     // A door pulled down but not confirmed is still free to use.
     Board.DoorUp.fill(true);
     Board.DoorUp[9] = false;
-    Board.Dice = {0, 4, 5};
+    Board.Dice = {4, 5};
     EXPECT_EQ(FindUsableCombo(), "9");
 }
 
 TEST_F(GameTest, EveryFirstRollIsUsable) {
     for (int a = 1; a <= 6; ++a)
         for (int b = 1; b <= 6; ++b) {
-            Board.Dice = {0, a, b};
+            Board.Dice = {a, b};
             EXPECT_FALSE(FindUsableCombo().empty()) << a << "+" << b;
         }
 }

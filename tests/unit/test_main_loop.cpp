@@ -82,7 +82,7 @@ TEST_F(MainLoopTest, InitSessionStartsEveryPassAfresh) {
     G.PlayAgain = G.SamePlayers = true;
     Board.DoorUp[4] = false;
     Board.DoorShut[4] = true;
-    Board.Dice = {0, 3, 6};
+    Board.Dice = {3, 6};
     Scores.TopTen[7] = TopTenEntry{50, "Old", "01-01-1990"};
     Inputs.MouseButtons = 1;
     Options.SoundOn = true;
@@ -100,7 +100,7 @@ TEST_F(MainLoopTest, InitSessionStartsEveryPassAfresh) {
     EXPECT_FALSE(G.PlayAgain || G.SamePlayers);
     for (int d = 1; d <= 9; ++d) EXPECT_TRUE(Board.DoorUp[d] && !Board.DoorShut[d]);
     EXPECT_EQ(Board.Dice[1] + Board.Dice[2], 0);
-    for (int i = 1; i <= 10; ++i) EXPECT_EQ(Scores.TopTen[static_cast<size_t>(i)].Score, 0);
+    for (int i = 1; i <= 10; ++i) EXPECT_EQ(Scores.TopTen[i].Score, 0);
     EXPECT_EQ(Scores.TopTen[7].Name, "");
     EXPECT_EQ(Inputs.MouseButtons, 0);
     EXPECT_EQ(Inputs.CursorKeys, KeyList({Key::Up, Key::Down, Key::Left, Key::Right, Key::Home, Key::End}));
@@ -131,10 +131,10 @@ TEST_F(MainLoopTest, SessionTextsKeepTheirLimits) {
 TEST_F(MainLoopTest, ResetGameClearsEverySeatsScore) {
     Table.PlayerCount = 2;
     Scores.RoundNo = 5;
-    for (int p = 1; p <= 7; ++p) Table.Seats[static_cast<size_t>(p)].Score = static_cast<int16_t>(10 * p);
+    for (int p = 1; p <= 7; ++p) Table.Seats[p].Score = static_cast<int16_t>(10 * p);
     ResetGame();
     EXPECT_EQ(Scores.RoundNo, 0);
-    for (int p = 1; p <= 7; ++p) EXPECT_EQ(Table.Seats[static_cast<size_t>(p)].Score, 0) << "seat " << p;
+    for (int p = 1; p <= 7; ++p) EXPECT_EQ(Table.Seats[p].Score, 0) << "seat " << p;
 }
 
 // ---- One round at a time, computer seats, scripted Enters ------------------------
@@ -148,8 +148,8 @@ protected:
         Scores.GameNo = 1;
         const char* names[] = {"", "Ann", "Bob", "Cy"};
         for (int p = 1; p <= 3; ++p) {
-            Table.Seats[static_cast<size_t>(p)].Name = names[p];
-            Table.Seats[static_cast<size_t>(p)].IsComputer = true;
+            Table.Seats[p].Name = names[p];
+            Table.Seats[p].IsComputer = true;
         }
         DrawDoorRow(Layout.BoardTop, Layout.BoardLeft);
         ResetGame();
@@ -161,7 +161,7 @@ protected:
             if (screen.find("Top Ten Scores!") != std::string::npos)
                 waits.push_back("top ten " + seat);
             else if (screen.find("'s turn.") != std::string::npos)
-                waits.push_back("next " + Table.Seats[static_cast<size_t>(Table.CurPlayer)].Name);
+                waits.push_back("next " + Table.Seats[Table.CurPlayer].Name);
             else
                 waits.push_back("other " + seat);
             endOfRound |= screen.find("End Of Round") != std::string::npos;
@@ -213,7 +213,7 @@ TEST_F(RoundTest, NextPlayerPromptOnlyWithTwoOrMoreSeatsAndTheOptionOn) {
         PlayRound(Layout.BoardTop, Layout.BoardLeft);
         EXPECT_TRUE(vm.ScriptDone());
         EXPECT_EQ(static_cast<int>(waits.size()), c.prompts);
-        for (int p = 1; p <= c.seats; ++p) EXPECT_GT(Table.Seats[static_cast<size_t>(p)].Score, 0) << "seat " << p;
+        for (int p = 1; p <= c.seats; ++p) EXPECT_GT(Table.Seats[p].Score, 0) << "seat " << p;
     }
 }
 
@@ -339,7 +339,7 @@ TEST_F(MainLoopTest, DemonstrationPassPlaysFiveGamesThenShowsTheScreensAgain) {
 }
 
 TEST_F(MainLoopTest, ScoreFileIsReadOnlyWithTheTopTenOption) {
-    std::array<TopTenEntry, 11> list{};
+    TopTenList list{};
     list[1] = TopTenEntry{123, "Old", "01-02-1990"};
     const std::vector<uint8_t> bytes = EncodeTopTen(list);
     std::ofstream(folder / "QUORAX.SCR", std::ios::binary)

@@ -36,7 +36,7 @@ protected:
     }
 
     void ExpectSeat(int p, const std::string& name, bool computer) {
-        const PlayerSlot& seat = Table.Seats[static_cast<size_t>(p)];
+        const PlayerSlot& seat = Table.Seats[p];
         EXPECT_EQ(seat.Name, name) << "seat " << p;
         EXPECT_EQ(seat.IsComputer, computer) << "seat " << p;
     }
@@ -57,7 +57,7 @@ protected:
 
     void ExpectStatsCleared() {
         for (int p = 1; p <= 7; ++p) {
-            const SeatStats& s = Scores.Stats[static_cast<size_t>(p)];
+            const SeatStats& s = Scores.Stats[p];
             EXPECT_TRUE(s.Total == 0 && s.Avg == 0 && s.Low == 0 && s.High == 0 && s.Wins == 0) << "seat " << p;
         }
         EXPECT_EQ(Scores.StatsGames, 0);

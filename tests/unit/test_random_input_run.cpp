@@ -87,7 +87,7 @@ protected:
 
     static bool Covered(int row, int col, int rows, int cols) {
         for (int k = 1; k <= Windows.Depth; ++k) {
-            const WindowLevel& w = Windows.Levels[static_cast<size_t>(k)];
+            const WindowLevel& w = Windows.Levels[k];
             if (row < w.Row + w.Rows && w.Row < row + rows && col < w.Col + w.Cols && w.Col < col + cols) return true;
         }
         return false;
@@ -139,8 +139,8 @@ protected:
             }
         }
         for (int s = 1; s <= Table.PlayerCount; ++s) {
-            ASSERT_GE(Table.Seats[static_cast<size_t>(s)].Score, 0);
-            ASSERT_LE(Table.Seats[static_cast<size_t>(s)].Score, 250) << "seat " << s << ", event " << events;
+            ASSERT_GE(Table.Seats[s].Score, 0);
+            ASSERT_LE(Table.Seats[s].Score, 250) << "seat " << s << ", event " << events;
         }
         if (vm.idleCount != lastIdle) {  // a wait for input, not a pause inside an animation
             lastIdle = vm.idleCount;

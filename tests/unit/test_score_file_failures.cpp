@@ -4,6 +4,7 @@
 // and a list that could not be saved is kept in the state folder.
 #include "FileTesting.h"
 
+#include <stdexcept>
 #include <cerrno>
 #include <csignal>
 #include <filesystem>
@@ -109,7 +110,7 @@ TEST_F(ScoreFileTest, MissingFileStartsEmptyAndIsWrittenAtTheEnd) {
     EXPECT_EQ(Leftovers(), std::vector<std::string>{});
     EXPECT_FALSE(fs::exists(SpareFile()));
 
-    std::array<TopTenEntry, 11> saved = Scores.TopTen;
+    TopTenList saved = Scores.TopTen;
     Scores.TopTen = {};
     LoadTopTen();
     for (size_t i = 1; i <= 10; ++i) {
@@ -227,7 +228,7 @@ TEST_F(ScoreFileTest, LongerFileGivesItsFirstTenRecords) {
     LoadTopTen();
     EXPECT_EQ(Scores.TopTen[1].Name, "Old1");
     EXPECT_EQ(Scores.TopTen[10].Name, "Old10");
-    EXPECT_TRUE(Scores.TopTen[0].Name.empty());
+    EXPECT_THROW(Scores.TopTen[0], std::out_of_range);  // there is no line 0 to write into
 }
 
 TEST_F(ScoreFileTest, FolderOfThatNameIsMissingAtStartAndTheListIsKept) {

@@ -19,7 +19,7 @@ protected:
         Layout.ScoreboardCol = 7;
         Layout.MessageRow = 15;
         const char* names[] = {"", "Ann", "Bob", "Cy", "Di", "Ed", "Flo", "PC"};
-        for (int p = 1; p <= 7; ++p) Table.Seats[static_cast<size_t>(p)].Name = names[p];
+        for (int p = 1; p <= 7; ++p) Table.Seats[p].Name = names[p];
         FillRect(1, 1, 25, 80, 0x5F, Sentinel);
     }
 
@@ -228,7 +228,7 @@ TEST_P(WindowTopTest, TopFollowsTheSeatCount) {
     EXPECT_EQ(WaitChar(top, 7), 201);               // ╔
     EXPECT_EQ(WaitChar(top + count + 1, 7), 200);   // ╚
     EXPECT_EQ(WaitChar(top + 1, 9), 'A');           // seat 1's name
-    EXPECT_EQ(WaitChar(top + count, 9), static_cast<uint8_t>(Table.Seats[static_cast<size_t>(count)].Name[0]));
+    EXPECT_EQ(WaitChar(top + count, 9), static_cast<uint8_t>(Table.Seats[count].Name[0]));
     // Rows 15 to 24 are cleared around the window; rows above 15 keep theirs.
     EXPECT_EQ(WaitChar(24, 1), ' ');
     EXPECT_EQ(WaitChar(14, 1), Sentinel);

@@ -366,7 +366,7 @@ TEST_F(FarewellTest, SignalSavesTheListLikeTheFarewell) {
         vm.OnTick = nullptr;
         EXPECT_EQ(fs::exists(folder / "QUORAX.SCR"), !demo);
         if (!demo) {
-            std::array<TopTenEntry, 11> list{};
+            TopTenList list{};
             DecodeTopTen(ScoreFile(), list);
             EXPECT_EQ(list[1].Score, 77);
             EXPECT_EQ(list[1].Name, "Zed");

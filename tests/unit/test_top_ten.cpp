@@ -99,7 +99,7 @@ TEST_P(TopTenInsertTest, EntersAtItsLineAndShowsItHighlighted) {
     }
     for (size_t i = 1; i <= 10; ++i) EXPECT_EQ(Scores.TopTen[i].Name, expected[i - 1]) << "line " << i;
     if (c.line > 0) {
-        const TopTenEntry& e = Scores.TopTen[static_cast<size_t>(c.line)];
+        const TopTenEntry& e = Scores.TopTen[c.line];
         EXPECT_EQ(e.Score, c.score);
         EXPECT_EQ(e.Date, " 3/07/2026");
         EXPECT_TRUE(Scores.TopTenChanged);
@@ -142,8 +142,8 @@ TEST_F(TopTenTest, LaterSeatWithTheSameScoreGoesAbove) {
 
 // ---- Records of the score file ---------------------------------------------------
 
-std::array<TopTenEntry, 11> SampleList() {
-    std::array<TopTenEntry, 11> list{};
+TopTenList SampleList() {
+    TopTenList list{};
     list[1] = {250, "ABCDEFGHIJ", "12/25/2026"};
     list[2] = {300, "Ann", " 3/07/2026"};
     list[3] = {-32768, std::string("\x1b[2J\x07\xff\x80\x01\x00Z", 10), std::string("\x9b\x0d\x0a", 3)};
@@ -168,7 +168,7 @@ TEST(ScoreFileRecords, LayoutIsLowByteFirstLengthPrefixedZeroPadded) {
 }
 
 TEST(ScoreFileRecords, RoundTripIgnoresPaddingAndCutsLongLengths) {
-    std::array<TopTenEntry, 11> list = SampleList();
+    TopTenList list = SampleList();
     std::vector<uint8_t> data = EncodeTopTen(list);
     // Garbage wherever a text is shorter than its field.
     for (size_t rec = 0; rec < 10; ++rec)
@@ -179,10 +179,8 @@ TEST(ScoreFileRecords, RoundTripIgnoresPaddingAndCutsLongLengths) {
     longer.resize(264, 0x77);
 
     for (const auto* bytes : {&data, &longer}) {
-        std::array<TopTenEntry, 11> back{};
-        back[0].Name = "untouched";
+        TopTenList back{};
         DecodeTopTen(*bytes, back);
-        EXPECT_EQ(back[0].Name, "untouched");
         for (size_t i = 1; i <= 10; ++i) {
             EXPECT_EQ(back[i].Score, list[i].Score) << "entry " << i;
             EXPECT_EQ(back[i].Name, list[i].Name) << "entry " << i;
@@ -192,7 +190,7 @@ TEST(ScoreFileRecords, RoundTripIgnoresPaddingAndCutsLongLengths) {
 
     data[6 * 24 + 2] = 200;  // a name length above ten counts as ten
     data[6 * 24 + 13] = 11;
-    std::array<TopTenEntry, 11> back{};
+    TopTenList back{};
     DecodeTopTen(data, back);
     EXPECT_EQ(back[7].Name, std::string(10, '\xA5'));
     EXPECT_EQ(back[7].Date.size(), 10u);

@@ -15,7 +15,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "usage: %s OUT [SCORE|NAME|DATE ...]\n", argv[0]);
         return 2;
     }
-    std::array<tw::TopTenEntry, 11> list{};
+    tw::TopTenList list{};
     for (int i = 2; i < argc; ++i) {
         std::string entry = argv[i];
         auto first = entry.find('|'), second = entry.find('|', first + 1);
@@ -23,7 +23,7 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "%s: not SCORE|NAME|DATE: %s\n", argv[0], argv[i]);
             return 2;
         }
-        auto& e = list[static_cast<size_t>(i - 1)];
+        auto& e = list[i - 1];
         e.Score = static_cast<int16_t>(std::atoi(entry.substr(0, first).c_str()));
         e.Name = entry.substr(first + 1, second - first - 1);
         e.Date = entry.substr(second + 1);
