@@ -34,7 +34,7 @@ Rect DoorFace(int d) { return {BoardTop + 1, BoardLeft + 7 * d - 5, 5, 7}; }
 Rect DieFace(int row, int face) { return {row, 2 + 11 * (face - 1), DieRows, DieCols}; }
 
 // The die of seat 1 for the pips, of seat 7 (black) for the numerals.
-uint8_t DieColour(int seat) { return ColourOf(Table.Seats[seat - 1].Colour - 8, 15); }
+uint8_t DieColour(int seat) { return ColourOf(Table.Seats[seat].Colour - 8, 15); }
 
 Page MakeFaces(int displayType) {
     VirtualPlatform vm;
