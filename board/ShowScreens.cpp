@@ -50,6 +50,24 @@ bool ShowScreenEnds(int step, int minSteps, int maxSteps, bool clicked) {
     return Machine().KeyWaiting() || clicked || Options.DemoMode || step >= maxSteps;
 }
 
+// Whether the screen can end after this step with no new input: at its
+// first chance (on input that came before), by time, or in a demonstration.
+bool ShowScreenMayEnd(int step, int minSteps, int maxSteps) {
+    return step == minSteps || (step > minSteps && (Options.DemoMode || step >= maxSteps));
+}
+
+// Lets the time up to stepEnd pass, looking at the input as soon as some
+// comes: true when the screen ends after this step.
+bool WaitOutStep(int64_t stepEnd, int step, int minSteps, int maxSteps, bool& clicked) {
+    for (;;) {
+        const int64_t left = std::max<int64_t>(stepEnd - Machine().NowMs(), 0);
+        const bool came = Machine().WaitForInput(static_cast<int>(left));
+        PeekInput(clicked);
+        if (ShowScreenEnds(step, minSteps, maxSteps, clicked)) return true;
+        if (!came) return false;
+    }
+}
+
 // The key that ended a show screen is consumed here, not by the next screen.
 void ReadAwayKey() {
     if (Machine().KeyWaiting()) ReadInput(false, "");
@@ -83,6 +101,18 @@ std::string DedicationLine() {
     return "This program is dedicated to my family: " + n[2] + ", " + n[3] + ", " + n[4] + ", and " + n[5] +
            "!";
 }
+
+constexpr int TitleLeastSteps = 300;  // before these, input does not end the title
+constexpr int TitleMostSteps = 5000;  // then it ends by itself
+
+// What one step of the title's animation changes on the screen.
+struct TitleStep {
+    int n;
+    bool ShowsLegend() const { return n == TitleLeastSteps; }
+    bool Twinkles() const { return n % 3 == 0; }    // a letter of the banner takes a colour
+    bool Recolours() const { return n % 20 == 0; }  // the wallpaper and the frame
+    bool ChangesScreen() const { return ShowsLegend() || Twinkles() || Recolours(); }
+};
 
 }  // namespace
 
@@ -141,17 +171,23 @@ void ShowTitle() {
         Dissolve(1, 0, 1, 1, 25, 80, 0, 6000);
     }
 
-    // The screen waits for a key or a click while it moves.
+    // The screen waits for a key or a click while it moves, in steps of
+    // 10 ms. Most steps change nothing on the screen: the game sleeps once
+    // through to the next step that does, or that may end the screen, and
+    // input cuts that sleep short.
     InputWait wait;
     bool clicked = false;
+    int64_t stepEnd = Machine().NowMs();
     for (int n = 1;; ++n) {
+        stepEnd += 10;
+        const TitleStep step{n};
         int letter = Machine().Random(9) + 1;
-        if (n == 300) SetLegend(Legend::AnyKey);
-        if (n % 3 == 0) {
+        if (step.ShowsLegend()) SetLegend(Legend::AnyKey);
+        if (step.Twinkles()) {
             const BannerLetter& area = BannerLetters[static_cast<size_t>(letter)];
             ColourRect(10, 8 + area.offset, 4, area.width, ColourOf(1, Machine().Random(8) + 8));
         }
-        if (n % 20 == 0) {
+        if (step.Recolours()) {
             tf = Machine().Random(8) + 8;
             if (n % 100 == 0) {
                 do tb = Machine().Random(7);
@@ -161,9 +197,9 @@ void ShowTitle() {
             DrawTitleFrame(tb);
             RecolourWallpaper(tb, tf);
         }
-        Machine().Delay(10);
-        PeekInput(clicked);
-        if (ShowScreenEnds(n, 300, 5000, clicked)) break;
+        if (!TitleStep{n + 1}.ChangesScreen() && !ShowScreenMayEnd(n, TitleLeastSteps, TitleMostSteps)) continue;
+        if (WaitOutStep(stepEnd, n, TitleLeastSteps, TitleMostSteps, clicked)) break;
+        stepEnd = std::max(stepEnd, Machine().NowMs());  // a late step is not made up for
     }
     ReadAwayKey();
     Layout.DoorDrop = 6;
@@ -192,9 +228,7 @@ void ShowDedication() {
         if (j % 5 == 0) ColourRect(2, 4, 4, 28, ColourOf(bg, Machine().Random(8) + 8));
         if (j % 7 == 0) ColourRect(2, 32, 4, 21, ColourOf(bg, Machine().Random(8) + 8));
         if (j % 9 == 0) ColourRect(2, 53, 4, 24, ColourOf(bg, Machine().Random(8) + 8));
-        Machine().Delay(10);
-        PeekInput(clicked);
-        if (ShowScreenEnds(j, 30, 1000, clicked)) break;
+        if (WaitOutStep(Machine().NowMs() + 10, j, 30, 1000, clicked)) break;
     }
     ReadAwayKey();
     Layout.DoorDrop = 6;

@@ -89,6 +89,10 @@ public:
     // ---- Clock -----------------------------------------------------------
     // Delay shows what changed on page 0, then lets ms milliseconds pass.
     virtual void Delay(int ms) = 0;
+    // The same, but new input (a key, a mouse report) that comes meanwhile
+    // ends the pause early: true then. Input that was already waiting does
+    // not, so a wait can go on past a key it is not yet looking at.
+    virtual bool WaitForInput(int ms) = 0;
     virtual int64_t NowMs() = 0;
     // Called by waits that found nothing to do: shows the screen and blocks
     // until input may have arrived (a few ms at most on a real terminal).

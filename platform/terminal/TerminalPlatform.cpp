@@ -144,7 +144,7 @@ struct OutputStats {
     int64_t bytes = 0;           // everything sent to the terminal but the final restore
     int64_t presents = 0;        // presents that sent something
     int64_t largestPresent = 0;  // bytes
-    int64_t delayAskedMs = 0;    // the sum of the Delay calls' arguments
+    int64_t delayAskedMs = 0;    // the pauses' time (a wait that input ended, as far as it went)
     int64_t startMs = MonotonicMs();
 
     void Write() const {
@@ -251,19 +251,11 @@ public:
     void Silence() override { speaker_->Silence(); }
 
     void Delay(int ms) override {
-        stats_.delayAskedMs += std::max(ms, 0);
-        Service();
-        Present();
-        int64_t deadline = NowMs() + std::max(ms, 0);
-        for (;;) {
-            int64_t left = deadline - NowMs();
-            if (left <= 0) break;
-            Pump(static_cast<int>(std::min<int64_t>(left, MsToBlink())));
-            Service();
-            Present();
-        }
+        Pause(ms, false);
         Pump(0);
     }
+
+    bool WaitForInput(int ms) override { return Pause(ms, true); }
 
     // The game's clock: time spent waiting for a larger terminal does not
     // count, so a delay or an animation goes on where it stopped.
@@ -478,8 +470,30 @@ private:
     }
 
     // ---- Input ------------------------------------------------------------------
-    // Waits up to timeoutMs for input or a signal and takes in what came.
-    void Pump(int timeoutMs) {
+    // Lets ms pass, taking in input and showing the screen as it changes (a
+    // blink on the way); with untilInput, new input ends the pause early.
+    // True when input came.
+    bool Pause(int ms, bool untilInput) {
+        Service();
+        Present();
+        const int64_t start = NowMs(), deadline = start + std::max(ms, 0);
+        bool came = false;
+        for (int64_t left = ms; left > 0 && !(came && untilInput); left = deadline - NowMs()) {
+            came = Pump(static_cast<int>(std::min<int64_t>(left, MsToBlink()))) || came;
+            Service();
+            Present();
+        }
+        stats_.delayAskedMs += std::min(NowMs(), deadline) - start;
+        return came;
+    }
+
+    // Waits up to timeoutMs for input or a signal and takes in what came:
+    // true when that was a key or a mouse report. A look without waiting in
+    // the same millisecond as a look that found nothing is skipped: the game
+    // asks several times over after each pause, and each poll costs a system
+    // call while an animation wakes 33 times a second.
+    bool Pump(int timeoutMs) {
+        if (timeoutMs == 0 && !decoder_.Holding() && MonotonicMs() == lastEmptyLookMs_) return false;
         if (decoder_.Holding())
             timeoutMs = static_cast<int>(std::clamp<int64_t>(decoder_.Deadline() - MonotonicMs(), 0, timeoutMs));
         struct pollfd fds[2] = {{signalPipe[0], POLLIN, 0}, {STDIN_FILENO, POLLIN, 0}};
@@ -495,7 +509,10 @@ private:
             }
         }
         decoder_.Expire(MonotonicMs());
-        for (const InputEvent& e : decoder_.Take()) Deliver(e);
+        lastEmptyLookMs_ = ready == 0 ? MonotonicMs() : -1;
+        std::vector<InputEvent> events = decoder_.Take();
+        for (const InputEvent& e : events) Deliver(e);
+        return !events.empty();
     }
 
     void Deliver(const InputEvent& e) {
@@ -584,6 +601,7 @@ private:
     bool lost_ = false;
     bool quitting_ = false;
     int64_t pausedMs_ = 0;
+    int64_t lastEmptyLookMs_ = -1;
 
     KeyBuffer keys_;
     MouseLatch mouse_{1, 1};  // positions in cells of the 80 x 25 area

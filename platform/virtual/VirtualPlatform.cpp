@@ -135,6 +135,18 @@ void VirtualPlatform::Delay(int ms) {
     Tick();
 }
 
+bool VirtualPlatform::WaitForInput(int ms) {
+    const int64_t deadline = now_ + std::max(ms, leastDelayMs);
+    // Time passes up to the first timed event due by then, if there is one.
+    const bool comes = !events_.empty() && events_.front().at != WhenWaiting && events_.front().at <= deadline;
+    const int64_t until = comes ? std::max(now_, events_.front().at) : deadline;
+    delayTotalMs += std::min<int64_t>(std::max(ms, 0), until - now_);
+    now_ = until;
+    DeliverDue();
+    Tick();
+    return comes;
+}
+
 void VirtualPlatform::Idle() {
     ++idleCount;
     Tick();

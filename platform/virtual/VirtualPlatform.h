@@ -64,7 +64,7 @@ public:
         events_.clear();
         return n;
     }
-    // Called on every Delay and Idle; a test may throw from it to stop a run.
+    // Called on every Delay, WaitForInput and Idle; a test may throw from it to stop a run.
     std::function<void()> OnTick;
 
     // ---- Settings ---------------------------------------------------------
@@ -72,14 +72,14 @@ public:
     bool mousePresent = true;
     Date today{2026, 12, 22};
     int writeFileError = 0;  // when not 0, ReplaceFile fails with it
-    // When above 0, every Delay lets at least this much virtual time pass, as
+    // When above 0, every Delay or WaitForInput lets at least this much virtual time pass, as
     // a real clock moves on even over a pause of nothing; timed events then
     // come due in a program that never waits and never pauses.
     int leastDelayMs = 0;
 
     // ---- Observations -------------------------------------------------------
     std::vector<ToneRecord> tones;
-    int64_t delayTotalMs = 0;  // the pauses the program asked for
+    int64_t delayTotalMs = 0;  // the time the program's pauses let pass
     int idleCount = 0;
     // Row text of a page as UTF-8; a cell's character and attribute.
     std::string RowText(int row, int page = 0) const;
@@ -101,6 +101,7 @@ public:
     void Tone(int hz) override;
     void Silence() override;
     void Delay(int ms) override;
+    bool WaitForInput(int ms) override;
     int64_t NowMs() override { return now_; }
     void Idle() override;
     void Randomize() override {}

@@ -140,24 +140,8 @@ public:
     void Tone(int hz) override { tw_tone(hz > 0 ? hz : 0); }
     void Silence() override { tw_tone(0); }
 
-    void Delay(int ms) override {
-        Present();
-        // A pause of nothing costs nothing: a timer would take 4 ms at least.
-        if (ms <= 0) {
-            Service();
-            return;
-        }
-        int64_t deadline = NowMs() + ms;
-        for (;;) {
-            int64_t left = deadline - NowMs();
-            if (left <= 0) break;
-            int until = NextChangeMs();  // wake for a blink on the way
-            idling_ = true;
-            Sleep(static_cast<int>(until < 0 ? left : std::min<int64_t>(left, until)));
-            idling_ = false;
-            Present();
-        }
-    }
+    void Delay(int ms) override { Pause(ms, false); }
+    bool WaitForInput(int ms) override { return Pause(ms, true); }
 
     int64_t NowMs() override { return PageNowMs(); }
 
@@ -285,13 +269,44 @@ private:
     }
 
     // Ends the wait for input, if one runs; the input itself stays queued.
-    void Wake() { tw_wake(); }
+    void Wake() {
+        ++inputsCome_;
+        tw_wake();
+    }
 
     // Gives the page a turn when the game has run long without waiting, so
     // that a poll loop can never freeze the page.
     void Service() {
         if (NowMs() - lastYieldMs_ >= YieldEveryMs) Sleep(0);
         Present();
+    }
+
+    // Lets ms pass, showing the screen as it changes (a blink on the way);
+    // with untilInput, input that comes ends the pause early. True when input
+    // came.
+    bool Pause(int ms, bool untilInput) {
+        Present();
+        // A pause of nothing costs nothing: a timer would take 4 ms at least.
+        if (ms <= 0) {
+            Service();
+            return false;
+        }
+        const uint64_t before = inputsCome_;
+        const int64_t deadline = NowMs() + ms;
+        for (int64_t left = ms; left > 0 && !(untilInput && inputsCome_ != before); left = deadline - NowMs()) {
+            int until = NextChangeMs();
+            int wait = static_cast<int>(until < 0 ? left : std::min<int64_t>(left, until));
+            idling_ = true;
+            if (untilInput) {
+                tw_wait_for_input(wait);
+                lastYieldMs_ = NowMs();
+            } else {
+                Sleep(wait);
+            }
+            idling_ = false;
+            Present();
+        }
+        return inputsCome_ != before;
     }
 
     void Sleep(int ms) {
@@ -350,7 +365,8 @@ private:
     bool framePending_ = false;
     bool ended_ = false;
     bool inWait_ = false;  // between BeginInputWait and EndInputWait
-    bool idling_ = false;  // suspended in Idle or Delay, not in a yield of Service
+    bool idling_ = false;  // suspended in Idle, Delay or WaitForInput, not in a yield of Service
+    uint64_t inputsCome_ = 0;  // keys and mouse reports taken from the page so far
     int shownBorder_ = -1;
     int64_t lastYieldMs_ = 0;
 };

@@ -157,6 +157,7 @@ TEST_F(ShowScreensTest, TitleEndsByKeyMouseOrTimeAfterItsMinimum) {
         {"key during the first 300 steps", [](VirtualPlatform& v, int64_t t) { v.Key('x', t + 500); }, 300 * 10},
         {"key typed before the screen", [](VirtualPlatform& v, int64_t) { v.TypeAhead('x'); }, 300 * 10},
         {"key later", [](VirtualPlatform& v, int64_t t) { v.Key('x', t + 4000); }, 400 * 10},
+        {"key between two steps that draw", [](VirtualPlatform& v, int64_t t) { v.Key('x', t + 4025); }, 4025},
         {"nothing", [](VirtualPlatform&, int64_t) {}, 5000 * 10},
         // Last: the button stays down.
         {"mouse press later", [](VirtualPlatform& v, int64_t t) { v.Press(3, 3, 2, t + 4500); }, 450 * 10},
@@ -207,6 +208,45 @@ TEST_F(ShowScreensTest, TitleAnimationDrawsItsColoursInOrder) {
         EXPECT_EQ(vm.AttrAt(13, 8 + 6), ColourOf(1, 297 % 8 + 8));
         EXPECT_EQ(Machine().Random(7), 6);
     }
+}
+
+TEST_F(ShowScreensTest, TitleSleepsOnlyBeforeAStepThatDrawsAndShowsEveryStepAtItsTime) {
+    // Each twinkle and each recolouring takes colours of their own, so the
+    // banner's first letter and the wallpaper tell which steps drew last.
+    Options.FastMode = true;
+    Options.DemoMode = true;
+    const int tbLater = (Scheme.BackdropBg + 1) % 7;  // the wallpaper's background from step 100 on
+    for (int n = 1; n <= 300; ++n) {
+        vm.ScriptRandom({0});  // letter 1
+        if (n % 3 == 0) vm.ScriptRandom({(n / 3) % 8});
+        if (n % 20 == 0) vm.ScriptRandom({(n / 20) % 8});
+        if (n % 100 == 0) vm.ScriptRandom({tbLater});
+    }
+    const int64_t start = vm.NowMs();
+    int waits = 0;
+    int wokenAt = 0;  // the step at whose end the last wait ended
+    vm.OnTick = [&] {
+        ++waits;
+        const int64_t elapsed = vm.NowMs() - start;
+        ASSERT_EQ(elapsed % 10, 0);
+        const int step = static_cast<int>(elapsed / 10);
+        // Every step up to this one is on the screen ...
+        const int twinkled = step / 3 * 3, recoloured = step / 20 * 20;
+        EXPECT_EQ(vm.AttrAt(10, 8), twinkled == 0 ? ColourOf(1, 14) : ColourOf(1, (twinkled / 3) % 8 + 8))
+            << "at step " << step;
+        EXPECT_EQ(vm.AttrAt(2, 2), recoloured == 0 ? ColourOf(0, 11)
+                                                   : ColourOf(recoloured >= 100 ? tbLater : 0, (recoloured / 20) % 8 + 8))
+            << "at step " << step;
+        // ... and was shown for the whole wait: none came before its time.
+        EXPECT_LE(std::max(twinkled, recoloured), wokenAt + 1) << "at step " << step;
+        wokenAt = step;
+    };
+    ShowTitle();
+    vm.OnTick = nullptr;
+    EXPECT_EQ(vm.NowMs() - start, 300 * 10);
+    // A wake-up before each of the 100 twinkles and the 10 recolourings that
+    // fall between them, and one for the last step.
+    EXPECT_EQ(waits, 111);
 }
 
 // ---- Dedication screen ------------------------------------------------------------
