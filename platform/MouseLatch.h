@@ -51,6 +51,15 @@ public:
         return current_;
     }
 
+    // For a latch that keeps cells counted from 1: one poll, given in the
+    // mouse driver's units (8 to a cell, counted from 0).
+    void PollInDriverUnits(int& buttons, int& x, int& y) {
+        const Report report = Poll();
+        buttons = report.buttons;
+        x = (report.x - 1) * 8;
+        y = (report.y - 1) * 8;
+    }
+
     bool ReportWaiting() const { return !reports_.empty(); }
     int Buttons() const { return physical_.buttons; }
 

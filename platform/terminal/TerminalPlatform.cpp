@@ -232,10 +232,7 @@ public:
         Service();
         Pump(0);
         Present();
-        MouseLatch::Report report = mouse_.Poll();
-        buttons = report.buttons;
-        x = (report.x - 1) * 8;
-        y = (report.y - 1) * 8;
+        mouse_.PollInDriverUnits(buttons, x, y);
     }
 
     void BeginInputWait() override {

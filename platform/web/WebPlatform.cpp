@@ -121,10 +121,7 @@ public:
 
     void MouseStatus(int& buttons, int& x, int& y) override {
         Service();
-        MouseLatch::Report report = mouse_.Poll();
-        buttons = report.buttons;
-        x = (report.x - 1) * 8;
-        y = (report.y - 1) * 8;
+        mouse_.PollInDriverUnits(buttons, x, y);
     }
 
     void BeginInputWait() override {

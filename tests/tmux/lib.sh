@@ -175,3 +175,33 @@ tmux_wait_gone() {
     TMUX_GONE_TEXT=$1
     tmux_poll "\"$1\" to go" '! tmux_capture | grep -qF -- "$TMUX_GONE_TEXT"'
 }
+
+# The usual way into a game. One key ends each show screen (once it has run
+# its shortest time); keys typed before the game takes the terminal would be
+# echoed by it, and more keys would wait in the keyboard buffer.
+tmux_to_name_prompt() {
+    tmux_wait_for "Presents"
+    tmux_keys Space
+    tmux_wait_for "This program is dedicated"
+    tmux_keys Space
+    tmux_wait_for " Player Names "
+}
+
+# From the name prompt: Ann alone, up to the question about the PC.
+tmux_to_pc_question() {
+    tmux_keys -l Ann
+    tmux_keys Enter
+    tmux_wait_for "2:"
+    tmux_keys Enter
+    tmux_wait_for "Play against the PC?"
+}
+
+# From the start: Ann against the PC, at her first roll prompt.
+tmux_to_anns_roll_prompt() {
+    tmux_to_name_prompt
+    tmux_to_pc_question
+    tmux_keys Enter
+    tmux_wait_for "Ann's turn."
+    tmux_keys Enter
+    tmux_wait_for "to roll!"
+}

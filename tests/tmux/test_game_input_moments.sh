@@ -24,24 +24,6 @@ start_game() {  # ARGS
     tmux_run "$GAME $1; echo EXIT=\$?"
 }
 
-# Past the show screens to Ann's roll prompt, Ann against the PC.
-to_anns_roll_prompt() {
-    tmux_wait_for "Presents"
-    tmux_keys Space
-    tmux_wait_for "This program is dedicated"
-    tmux_keys Space
-    tmux_wait_for " Player Names "
-    tmux_keys -l Ann
-    tmux_keys Enter
-    tmux_wait_for "2:"
-    tmux_keys Enter
-    tmux_wait_for "Play against the PC?"
-    tmux_keys Enter
-    tmux_wait_for "Ann's turn."
-    tmux_keys Enter
-    tmux_wait_for "to roll!"
-}
-
 # A prompt that must stay: still there a while later, and what would follow
 # it has not come.
 expect_stays() {  # TEXT NOT-WANTED WHAT
@@ -53,7 +35,7 @@ expect_stays() {  # TEXT NOT-WANTED WHAT
 
 # ---- A click during the PC's turn ---------------------------------------------------
 start_game ""
-to_anns_roll_prompt
+tmux_to_anns_roll_prompt
 tmux_keys Enter
 tmux_wait_for "◄┘-Done ←→↑↓-Select"
 tmux_keys Enter
@@ -72,7 +54,7 @@ echo "ok: a click during the PC's turn"
 
 # ---- A double click on the roll box ---------------------------------------------------
 start_game ""
-to_anns_roll_prompt
+tmux_to_anns_roll_prompt
 tmux_click 16 40
 tmux_click 16 40
 tmux_wait_for "◄┘-Done ←→↑↓-Select"

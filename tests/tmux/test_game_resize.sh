@@ -47,16 +47,8 @@ still_screen() {
     tmux_poll "the screen from before the resize ($what)" 'snapshot after; cmp -s "$WORK/before" "$WORK/after"'
 }
 
-tmux_wait_for "Presents"
-tmux_keys Space
-tmux_wait_for "This program is dedicated"
-tmux_keys Space
-tmux_wait_for " Player Names "
-tmux_keys -l Ann
-tmux_keys Enter
-tmux_wait_for "2:"
-tmux_keys Enter
-tmux_wait_for "Play against the PC?"
+tmux_to_name_prompt
+tmux_to_pc_question
 still_screen "the yes/no question"
 echo "ok: the yes/no question"
 

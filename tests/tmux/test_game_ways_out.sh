@@ -13,32 +13,6 @@ GAME="$(cd "$BUILD" && pwd)/tumblewicket"
 tmux_temp_dir WORK
 LOG="$WORK/state/tumblewicket/tumblewicket.log"
 
-to_title() { tmux_wait_for "Presents"; }
-
-# One key ends each show screen (once it has run its shortest time); keys
-# typed before the game takes the terminal would be echoed by it, and more
-# keys would wait in the keyboard buffer for the name prompt.
-to_name_prompt() {
-    to_title
-    tmux_keys Space
-    tmux_wait_for "This program is dedicated"
-    tmux_keys Space
-    tmux_wait_for " Player Names "
-}
-
-to_roll_prompt() {
-    to_name_prompt
-    tmux_keys -l Ann
-    tmux_keys Enter
-    tmux_wait_for "2:"
-    tmux_keys Enter
-    tmux_wait_for "Play against the PC?"
-    tmux_keys Enter
-    tmux_wait_for "Ann's turn."
-    tmux_keys Enter
-    tmux_wait_for "to roll!"
-}
-
 # Ways out: how the game is ended from where, and the status it must end with.
 #   name | where | how | status
 CASES=$(cat <<'CASES'
@@ -64,9 +38,9 @@ while IFS='|' read -r name where how status; do
     tmux_wait_for_prompt
     tmux_run "bash -c 'trap \"\" INT HUP; \"\$0\"; echo \$? > $WORK/status; echo EXIT=\$(cat $WORK/status)' $GAME"
     case $where in
-    title) to_title ;;
-    names) to_name_prompt ;;
-    roll) to_roll_prompt ;;
+    title) tmux_wait_for "Presents" ;;
+    names) tmux_to_name_prompt ;;
+    roll) tmux_to_anns_roll_prompt ;;
     esac
     pid=$(pgrep -f -n "^$GAME\$") || fail "$name: the game is not running"
     case $how in
