@@ -22,7 +22,8 @@ struct StopRun {};
 FrameSequence Record(std::string name, std::vector<std::string> switches, const std::function<bool()>& stop,
                      size_t maxFrames) {
     namespace fs = std::filesystem;
-    FrameSequence seq{std::move(name), {}};
+    FrameSequence seq;
+    seq.name = std::move(name);
     // The score file is read and written in the current folder: a private one.
     fs::path home = fs::current_path();
     char folder[] = "/tmp/tw-bench-XXXXXX";
@@ -40,6 +41,8 @@ FrameSequence Record(std::string name, std::vector<std::string> switches, const 
         const Page& page = vm.Cells(0);
         for (size_t i = 0; i < shown.size(); ++i) shown[i] = ShownCell(page[i], blinkOn);
         if (seq.frames.empty() || !(seq.frames.back() == shown)) seq.frames.push_back(shown);
+        if (seq.pages.empty() || !(seq.pages.back() == page)) seq.pages.push_back(page);
+        seq.virtualMs = vm.NowMs();
     };
     try {
         RunProgram();

@@ -14,6 +14,11 @@ namespace tw {
 struct FrameSequence {
     std::string name;
     std::vector<Page> frames;
+    // The pages as the game left them, before blinking (a joined screen
+    // blinks them itself), repeated pages left out; and the virtual time
+    // the sequence took.
+    std::vector<Page> pages;
+    int64_t virtualMs = 0;
 };
 
 // The show screens and one fast demonstration pass (five games), up to the

@@ -1,7 +1,7 @@
 // What a page asks a terminal to show, cell by cell, in the terms of the
-// strict model: the glyph (or ASCII look-alike, with its colours exchanged
-// where the look-alike says so) and the rendition of the attribute. Made
-// once per colour mode and glyph set.
+// strict model: the glyph (or ASCII look-alike, or blank, with its colours
+// exchanged where the renderer draws a block so) and the rendition of the
+// attribute. Made once per colour mode and glyph set.
 #pragma once
 
 #include "StrictTerminal.h"
@@ -18,7 +18,10 @@ namespace tw {
 class PageLooks {
 public:
     PageLooks(ColourMode mode, bool utf8) {
-        for (int code = 0; code < 256; ++code) glyphs_[static_cast<size_t>(code)] = GlyphOf(static_cast<uint8_t>(code), utf8);
+        for (int i = 0; i < 256; ++i) {
+            glyphs_[static_cast<size_t>(i)] = GlyphOf(static_cast<uint8_t>(i), utf8);
+            blocks_[static_cast<size_t>(i)] = CellGlyph(Cell{FullBlock, static_cast<uint8_t>(i)}, mode, utf8);
+        }
         for (int swapped = 0; swapped < 2; ++swapped)
             for (int attr = 0; attr < 256; ++attr) {
                 Style s = StyleOf(static_cast<uint8_t>(attr), mode, swapped != 0);
@@ -37,7 +40,7 @@ public:
     }
 
     CellLook Of(const Cell& cell) const {
-        const Glyph& g = glyphs_[cell.ch];
+        const Glyph& g = cell.ch == FullBlock ? blocks_[cell.attr] : glyphs_[cell.ch];
         const Rendition& r = renditions_[g.swapped ? 1 : 0][cell.attr];
         return LookOf(r.hidden ? " " : g.text, r.rendition);
     }
@@ -47,7 +50,9 @@ private:
         TermRendition rendition;
         bool hidden = false;
     };
-    std::array<Glyph, 256> glyphs_;
+    static constexpr uint8_t FullBlock = 219;
+    std::array<Glyph, 256> glyphs_;  // by code
+    std::array<Glyph, 256> blocks_;  // the full block, by attribute
     std::array<std::array<Rendition, 256>, 2> renditions_;
 };
 

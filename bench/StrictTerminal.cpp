@@ -21,6 +21,19 @@ std::string ColourName(const TermColour& c) {
 
 size_t Utf8Length(unsigned char lead) { return lead < 0x80 ? 1 : lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : 2; }
 
+// Letters of the DEC line-drawing set, as xterm and tmux show them: the
+// lines and the checkerboard. The model takes only these and the blank
+// there; other characters differ from one terminal to the next (tmux makes
+// arrows of + , - .).
+struct LineGlyph {
+    char letter;
+    const char* glyph;
+};
+constexpr LineGlyph LineGlyphs[] = {
+    {'a', "▒"}, {'j', "┘"}, {'k', "┐"}, {'l', "┌"}, {'m', "└"}, {'n', "┼"},
+    {'q', "─"}, {'t', "├"}, {'u', "┤"}, {'v', "┴"}, {'w', "┬"}, {'x', "│"},
+};
+
 }  // namespace
 
 CellLook LookOf(const std::string& text, const TermRendition& r) {
@@ -80,10 +93,15 @@ bool StrictTerminal::Play(std::string_view bytes) {
                 if (!Csi(params, final)) return false;
                 continue;
             }
-            if (kind == '(') {
+            if (kind == '(' || kind == ')') {
                 if (i + 2 >= s.size()) return keep();
-                if (s[i + 2] != 'B') return Fail(std::string("character set ") + s[i + 2]);
+                // G0 ASCII or the line-drawing set; G1 may be the
+                // line-drawing set, since it is never shifted in (SO is
+                // refused).
+                if (s[i + 2] != 'B' && s[i + 2] != '0') return Fail(std::string("character set ") + kind + s[i + 2]);
+                if (kind == '(') lineSet_ = s[i + 2] == '0';
                 i += 3;
+                last_.clear();
                 continue;
             }
             i += 2;
@@ -115,6 +133,7 @@ bool StrictTerminal::Play(std::string_view bytes) {
                 --col_;
                 break;
             case '\t': col_ = std::min(cols_ - 1, (col_ / 8 + 1) * 8); break;
+            case 0x0F: break;  // SI: G0, in use already
             default: return Fail("control byte " + std::to_string(b));
             }
             continue;
@@ -130,7 +149,14 @@ bool StrictTerminal::Play(std::string_view bytes) {
     return true;
 }
 
-bool StrictTerminal::Printable(const std::string& text) {
+bool StrictTerminal::Printable(const std::string& sent) {
+    std::string text = sent;
+    if (InLineSet() && sent != " ") {
+        const auto* line = std::find_if(std::begin(LineGlyphs), std::end(LineGlyphs),
+                                        [&sent](const LineGlyph& g) { return sent.size() == 1 && sent[0] == g.letter; });
+        if (line == std::end(LineGlyphs)) return Fail("\"" + sent + "\" in the line-drawing set");
+        text = line->glyph;
+    }
     if (wrapPending_ && autowrap_) {
         col_ = 0;
         LineFeed();
@@ -247,7 +273,8 @@ bool StrictTerminal::Csi(std::string_view params, char final) {
     case 'b': {
         if (last_.empty()) return Fail("repeat with no character before it");
         std::string text = last_;
-        for (int k = 0; k < n(0); ++k) Printable(text);
+        for (int k = 0; k < n(0); ++k)
+            if (!Printable(text)) return false;
         break;
     }
     case 'r': {

@@ -1,8 +1,9 @@
 // A strict model of an xterm-like terminal, for checking what a renderer
 // sends: it plays the sequences a screen renderer may use (cursor moves,
 // renditions, erases, repeat, scroll regions, line and character insert and
-// delete) and refuses anything else, and anything that leaves the screen.
-// Cells keep their text and what can be seen of their rendition.
+// delete, the DEC line-drawing set in G0) and refuses anything else,
+// and anything that leaves the screen. Cells keep the glyph they show and
+// what can be seen of their rendition.
 #pragma once
 
 #include <cstdint>
@@ -52,6 +53,8 @@ public:
     const std::string& TextAt(int row, int col) const { return cells_[Index(row, col)].text; }
     // The rendition exactly as kept, colours a cell does not show included.
     const TermRendition& RenditionAt(int row, int col) const { return cells_[Index(row, col)].rendition; }
+    // Whether characters now go through the line-drawing set.
+    bool InLineSet() const { return lineSet_; }
     // Cells written (by a character, an erase or a repeat) since the last call.
     std::set<std::pair<int, int>> TakeWritten() { return std::exchange(written_, {}); }
 
@@ -62,7 +65,7 @@ private:
     };
     size_t Index(int row, int col) const { return static_cast<size_t>(row * cols_ + col); }
     bool Fail(std::string why);
-    bool Printable(const std::string& text);
+    bool Printable(const std::string& sent);
     bool Csi(std::string_view params, char final);
     bool Sgr(const std::vector<int>& p);
     void Put(int row, int col, const std::string& text, const TermRendition& r);
@@ -77,6 +80,7 @@ private:
     bool wrapPending_ = false;
     bool autowrap_ = true;
     bool insert_ = false;  // IRM
+    bool lineSet_ = false;  // G0 is the line-drawing set
     int top_ = 0, bottom_;  // the scroll region
     TermRendition rendition_;
     struct Saved {

@@ -28,6 +28,13 @@ struct BoardState {
 };
 extern BoardState Board;
 
+// The door model's changes; the door row's moves below make them and then
+// draw what the model says.
+void SetDoorUp(int d, bool up);
+void SetDoorShut(int d, bool shut);
+// Every door standing, none shut: the start of a turn.
+void StandAllDoors();
+
 // ---- Board layout -------------------------------------------------------------
 // Where the doors and the dice of the board at (r, c) are, for drawing and
 // for clicks alike.
@@ -59,7 +66,7 @@ void ShowDedication();
 void ShowFarewell();
 // The cursor back as the program found it.
 void LeaveScreen();
-void Dissolve(int fromPage, int toPage, int row, int col, int rows, int cols, int delay, int count);
-void CurtainDrop(int row, int col, int rows, int cols, int delay);
+void Dissolve(int fromPage, int toPage, const Rect& area, int delay, int count);
+void CurtainDrop(const Rect& area, int delay);
 
 }  // namespace tw

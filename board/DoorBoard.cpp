@@ -22,10 +22,10 @@ const std::array<std::array<std::string_view, 3>, 10> DigitGlyphs = {{
 namespace {
 
 constexpr uint8_t ShadeChar = 177;  // ▒
-int DoorCol(int c, int d) { return DoorBox(0, c, d, true).col; }
+int DoorCol(int c, int d) { return DoorBox(0, c, d, true).Col; }
 
 // The digit of a pulled-down door, recoloured in place.
-void ColourDigit(int r, int c, int d, int attr) { ColourRect(r + Layout.DoorDrop + 1, c + 7 * d - 4, 3, 5, attr); }
+void ColourDigit(int r, int c, int d, int attr) { ColourRect({r + Layout.DoorDrop + 1, c + 7 * d - 4, 3, 5}, attr); }
 
 uint8_t ShutDigitColour() {
     return ColourOf(Scheme.DoorBg, Options.MonoScheme ? 7 : Table.Seats[Table.CurPlayer].Colour);
@@ -41,7 +41,7 @@ Rect DoorBox(int r, int c, int d, bool up) {
 int DoorAtColumn(int c, int col) {
     for (int d = 1; d <= 9; ++d) {
         const Rect box = DoorBox(0, c, d, true);
-        if (box.col <= col && col < box.col + box.cols) return d;
+        if (box.Col <= col && col <= box.Right()) return d;
     }
     return 0;
 }
@@ -53,59 +53,59 @@ Rect DiceBox() { return Rect{Layout.MessageRow, DieCol(1), 4, DieCol(2) + 7 - Di
 
 void DrawDoor(int r, int c, int d, bool up) {
     int x = DoorCol(c, d);
-    int top = DoorBox(r, c, d, up).row;
-    FrameBox(top, x, DoorRows, DoorCols, Frame::Single, Scheme.DoorColour, Scheme.DoorColour, NoAttr, Scheme.DoorColour, "");
+    int top = DoorBox(r, c, d, up).Row;
+    FrameBox({top, x, DoorRows, DoorCols}, Frame::Single, Scheme.DoorColour, Scheme.DoorColour, NoAttr, Scheme.DoorColour, "");
     for (int i = 1; i <= 3; ++i)
         WriteAt(top + i, x + 1, up ? Scheme.DigitColour : Scheme.DigitDownColour, DigitGlyphs[static_cast<size_t>(d)][static_cast<size_t>(i - 1)]);
 }
 
 void PullDoor(int r, int c, int d) {
+    SetDoorUp(d, false);
     int x = DoorCol(c, d);
     std::array<Cell, DoorRows * DoorCols> door{};
-    SaveRect(r + 1, x, DoorRows, DoorCols, door);
+    SaveRect({r + 1, x, DoorRows, DoorCols}, door);
     for (int k = 1; k <= Layout.DoorDrop - 1; ++k) {
-        FillRect(r + k, x, 1, DoorCols, Scheme.BoardColour, ShadeChar);
-        RestoreRect(r + k + 1, x, DoorRows, DoorCols, door);
+        FillRect({r + k, x, 1, DoorCols}, Scheme.BoardColour, ShadeChar);
+        RestoreRect({r + k + 1, x, DoorRows, DoorCols}, door);
         Pace(15);
     }
     Beep(440, 20);
-    Board.DoorUp[d] = false;
 }
 
 void RaiseDoor(int r, int c, int d) {
+    SetDoorUp(d, true);
     int x = DoorCol(c, d);
     std::array<Cell, DoorRows * DoorCols> door{};
-    SaveRect(r + Layout.DoorDrop, x, DoorRows, DoorCols, door);
+    SaveRect({r + Layout.DoorDrop, x, DoorRows, DoorCols}, door);
     for (int k = Layout.DoorDrop - 1; k >= 1; --k) {
-        RestoreRect(r + k, x, DoorRows, DoorCols, door);
-        FillRect(r + k + 5, x, 1, DoorCols, Scheme.SlotColour, ShadeChar);
+        RestoreRect({r + k, x, DoorRows, DoorCols}, door);
+        FillRect({r + k + 5, x, 1, DoorCols}, Scheme.SlotColour, ShadeChar);
         Pace(15);
     }
     Beep(880, 20);
-    Board.DoorUp[d] = true;
 }
 
 void ShutDoor(int r, int c, int d) {
+    SetDoorShut(d, true);
     struct Step {
-        int attr, hz;
+        int Attr, Hz;
     };
     const Step steps[3] = {{Scheme.DigitDownColour, 220}, {Scheme.DigitDimColour, 110}, {ShutDigitColour(), 55}};
     for (const Step& step : steps) {
-        ColourDigit(r, c, d, step.attr);
+        ColourDigit(r, c, d, step.Attr);
         if (!Options.FastMode) {
-            Beep(step.hz, 10);
+            Beep(step.Hz, 10);
             Machine().Delay(100);
         }
     }
-    Board.DoorShut[d] = true;
 }
 
 void ReopenDoor(int r, int c, int d) {
+    SetDoorShut(d, false);
     for (int attr : {Scheme.DigitDimColour, Scheme.DigitDownColour, Scheme.DigitColour}) {
         ColourDigit(r, c, d, attr);
         Pace(100);
     }
-    Board.DoorShut[d] = false;
 }
 
 void ShuffleDoors(int r, int c, int count) {
@@ -132,14 +132,11 @@ void PullAllDoors(int r, int c) {
 }
 
 void DrawDoorRow(int r, int c) {
-    FillRect(1, 1, 25, 80, Scheme.BackdropColour, ' ');
-    FrameBox(r, c + 1, Layout.DoorDrop + 6, 65, Frame::Block, Scheme.BoardColour, Scheme.BoardColour, Scheme.ShadowColour, Scheme.BoardColour, "");
-    FillRect(r + 6, c + 2, 5, 63, Scheme.SlotColour, ShadeChar);
-    for (int d = 1; d <= 9; ++d) {
-        DrawDoor(r, c, d, true);
-        Board.DoorUp[d] = true;
-        Board.DoorShut[d] = false;
-    }
+    FillRect(WholeScreen, Scheme.BackdropColour, ' ');
+    FrameBox({r, c + 1, Layout.DoorDrop + 6, 65}, Frame::Block, Scheme.BoardColour, Scheme.BoardColour, Scheme.ShadowColour, Scheme.BoardColour, "");
+    FillRect({r + 6, c + 2, 5, 63}, Scheme.SlotColour, ShadeChar);
+    StandAllDoors();
+    for (int d = 1; d <= 9; ++d) DrawDoor(r, c, d, true);
 }
 
 }  // namespace tw

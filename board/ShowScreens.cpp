@@ -33,6 +33,10 @@ const std::array<std::string_view, 4> TitleBanner = {
     "  █   ▀▄▄▄▄▀ █     █ █▄▄▄▄▀ █▄▄▄ █▄▄▄ ▀▄▄▀▄▄▀ ▄█▄ ▀▄▄▄▄▄ █   █ █▄▄▄   █  "_cp,
 };
 
+// The publisher's banner box on the title screen; the farewell shows it
+// again at the top of the screen.
+constexpr Rect BannerBox{9, 6, 7, 69};
+
 const std::string_view BbsLine = "Fenwarden BBS: news, files and messages, see README.md";
 
 namespace {
@@ -42,7 +46,7 @@ bool PagesInUse() { return Screen.MaxPage > 0 && !Options.FastMode; }
 // Looks at the input once so that a click registers without a key; it is
 // kept until the screen may end. A key stays in the buffer.
 void PeekInput(bool& clicked) {
-    if (!Machine().KeyWaiting()) clicked = !ReadInput(false, "").IsNothing() || clicked;
+    if (!Machine().KeyWaiting()) clicked = !ReadInput(false, WaitKind::LookOnce).IsNothing() || clicked;
 }
 
 bool ShowScreenEnds(int step, int minSteps, int maxSteps, bool clicked) {
@@ -70,7 +74,7 @@ bool WaitOutStep(int64_t stepEnd, int step, int minSteps, int maxSteps, bool& cl
 
 // The key that ended a show screen is consumed here, not by the next screen.
 void ReadAwayKey() {
-    if (Machine().KeyWaiting()) ReadInput(false, "");
+    if (Machine().KeyWaiting()) ReadInput(false, WaitKind::LookOnce);
 }
 
 void DrawWallpaper(int tb, int tf) {
@@ -81,19 +85,16 @@ void DrawWallpaper(int tb, int tf) {
     }
 }
 
-void DrawTitleFrame(int tb) { FrameBox(1, 1, 24, 80, Frame::HalfBlock, ColourOf(tb, 15), NoAttr, NoAttr, NoAttr, ""); }
+void DrawTitleFrame(int tb) { FrameBox({1, 1, 24, 80}, Frame::HalfBlock, ColourOf(tb, 15), NoAttr, NoAttr, NoAttr, ""); }
 
 // The wallpaper around the banner box and the box's shadow take new colours.
 void RecolourWallpaper(int tb, int tf) {
-    struct Area {
-        int row, col, rows, cols;
-    };
-    static constexpr std::array<Area, 6> Around = {{
+    static constexpr std::array<Rect, 6> Around = {{
         {2, 2, 7, 78}, {9, 2, 8, 4}, {9, 75, 1, 2}, {9, 77, 8, 3}, {17, 2, 7, 78}, {16, 6, 1, 2},
     }};
-    for (const Area& a : Around) ColourRect(a.row, a.col, a.rows, a.cols, ColourOf(tb, tf));
-    ColourRect(10, 75, 6, 2, ColourOf(0, tf - 8));
-    ColourRect(16, 8, 1, 69, ColourOf(0, tf - 8));
+    for (const Rect& area : Around) ColourRect(area, ColourOf(tb, tf));
+    ColourRect({10, 75, 6, 2}, ColourOf(0, tf - 8));
+    ColourRect({16, 8, 1, 69}, ColourOf(0, tf - 8));
 }
 
 std::string DedicationLine() {
@@ -107,69 +108,78 @@ constexpr int TitleMostSteps = 5000;  // then it ends by itself
 
 // What one step of the title's animation changes on the screen.
 struct TitleStep {
-    int n;
-    bool ShowsLegend() const { return n == TitleLeastSteps; }
-    bool Twinkles() const { return n % 3 == 0; }    // a letter of the banner takes a colour
-    bool Recolours() const { return n % 20 == 0; }  // the wallpaper and the frame
+    int N;
+    bool ShowsLegend() const { return N == TitleLeastSteps; }
+    bool Twinkles() const { return N % 3 == 0; }    // a letter of the banner takes a colour
+    bool Recolours() const { return N % 20 == 0; }  // the wallpaper and the frame
     bool ChangesScreen() const { return ShowsLegend() || Twinkles() || Recolours(); }
 };
 
 }  // namespace
 
-void Dissolve(int fromPage, int toPage, int row, int col, int rows, int cols, int delay, int count) {
+void Dissolve(int fromPage, int toPage, const Rect& area, int delay, int count) {
     for (int i = 1; i <= count; ++i) {
-        int r = row + Machine().Random(rows);
-        int c = col + Machine().Random(cols);
+        int r = area.Row + Machine().Random(area.Rows);
+        int c = area.Col + Machine().Random(area.Cols);
         SetWritePage(fromPage);
-        SaveRect(r, c, 1, 1, Board.ScratchScreen);
+        SaveRect({r, c, 1, 1}, Board.ScratchScreen);
         SetWritePage(toPage);
-        RestoreRect(r, c, 1, 1, Board.ScratchScreen);
+        RestoreRect({r, c, 1, 1}, Board.ScratchScreen);
         Machine().Delay(delay);
     }
     SetWritePage(fromPage);
-    SaveRect(row, col, rows, cols, Board.ScratchScreen);
+    SaveRect(area, Board.ScratchScreen);
     SetWritePage(toPage);
-    RestoreRect(row, col, rows, cols, Board.ScratchScreen);
+    RestoreRect(area, Board.ScratchScreen);
 }
 
-void CurtainDrop(int row, int col, int rows, int cols, int delay) {
+void CurtainDrop(const Rect& area, int delay) {
     std::array<Cell, 80> line{};
-    int last = row + rows - 1;
-    for (int i = row; i <= last; ++i) {
+    const int col = area.Col, cols = area.Cols, last = area.Bottom();
+    for (int i = area.Row; i <= last; ++i) {
         SetWritePage(0);
-        if (i < last) SaveRect(i, col, last - i, cols, Board.ScratchScreen);
+        if (i < last) SaveRect({i, col, last - i, cols}, Board.ScratchScreen);
         SetWritePage(1);
-        SaveRect(i, col, 1, cols, line);
+        SaveRect({i, col, 1, cols}, line);
         SetWritePage(0);
-        RestoreRect(i, col, 1, cols, line);
-        if (i < last) RestoreRect(i + 1, col, last - i, cols, Board.ScratchScreen);
+        RestoreRect({i, col, 1, cols}, line);
+        if (i < last) RestoreRect({i + 1, col, last - i, cols}, Board.ScratchScreen);
         Machine().Delay(delay);
     }
     SetWritePage(0);
 }
 
+namespace {
+
+// The title screen's first picture: the wallpaper, its frame and the banner
+// box, dissolved onto the visible page where pages are used.
+void DrawTitleScreen(int tb, int tf) {
+    const bool pages = PagesInUse();
+    SetBorder(5);
+    FillRect(WholeScreen, ColourOf(5, 0), ' ');
+    if (pages) {
+        SetWritePage(1);
+        FillRect(WholeScreen, ColourOf(5, 0), ' ');
+    }
+    DrawWallpaper(tb, tf);
+    ColourRect({BannerBox.Row + 1, BannerBox.Col + 2, BannerBox.Rows, BannerBox.Cols}, ColourOf(0, tf - 8));
+    DrawTitleFrame(tb);
+    FrameBox(BannerBox, Frame::HalfBlock, ColourOf(1, 10), ColourOf(1, 15), NoAttr, NoAttr, "");
+    for (int i = 0; i < 4; ++i) WriteAt(10 + i, 8, ColourOf(1, 14), PublisherBanner[static_cast<size_t>(i)]);
+    WriteCentred(14, 1, 80, ColourOf(1, 12), Subtitle);
+    SaveRect(BannerBox, Board.BannerSave);
+    if (pages) {
+        Dissolve(1, 0, BannerBox, 0, 3000);
+        Dissolve(1, 0, WholeScreen, 0, 6000);
+    }
+}
+
+}  // namespace
+
 void ShowTitle() {
     int tb = 0;
     int tf = 11;
-    bool pages = PagesInUse();
-
-    SetBorder(5);
-    FillRect(1, 1, 25, 80, ColourOf(5, 0), ' ');
-    if (pages) {
-        SetWritePage(1);
-        FillRect(1, 1, 25, 80, ColourOf(5, 0), ' ');
-    }
-    DrawWallpaper(tb, tf);
-    ColourRect(10, 8, 7, 69, ColourOf(0, tf - 8));
-    DrawTitleFrame(tb);
-    FrameBox(9, 6, 7, 69, Frame::HalfBlock, ColourOf(1, 10), ColourOf(1, 15), NoAttr, NoAttr, "");
-    for (int i = 0; i < 4; ++i) WriteAt(10 + i, 8, ColourOf(1, 14), PublisherBanner[static_cast<size_t>(i)]);
-    WriteCentred(14, 1, 80, ColourOf(1, 12), Subtitle);
-    SaveRect(9, 6, 7, 69, Board.BannerSave);
-    if (pages) {
-        Dissolve(1, 0, 9, 6, 7, 69, 0, 3000);
-        Dissolve(1, 0, 1, 1, 25, 80, 0, 6000);
-    }
+    DrawTitleScreen(tb, tf);
 
     // The screen waits for a key or a click while it moves, in steps of
     // 10 ms. Most steps change nothing on the screen: the game sleeps once
@@ -185,7 +195,7 @@ void ShowTitle() {
         if (step.ShowsLegend()) SetLegend(Legend::AnyKey);
         if (step.Twinkles()) {
             const BannerLetter& area = BannerLetters[static_cast<size_t>(letter)];
-            ColourRect(10, 8 + area.offset, 4, area.width, ColourOf(1, Machine().Random(8) + 8));
+            ColourRect({10, 8 + area.Offset, 4, area.Width}, ColourOf(1, Machine().Random(8) + 8));
         }
         if (step.Recolours()) {
             tf = Machine().Random(8) + 8;
@@ -202,7 +212,6 @@ void ShowTitle() {
         stepEnd = std::max(stepEnd, Machine().NowMs());  // a late step is not made up for
     }
     ReadAwayKey();
-    Layout.DoorDrop = 6;
 }
 
 void ShowDedication() {
@@ -211,13 +220,12 @@ void ShowDedication() {
 
     SetBorder(Scheme.BackdropBg);
     if (pages) SetWritePage(1);
-    Layout.DoorDrop = 6;
     DrawDoorRow(Layout.BoardTop + 9, 7);
-    FrameBox(1, 2, 7, 77, Frame::HalfBlock, ColourOf(bg, 11), ColourOf(bg, 15), Scheme.ShadowColour, NoAttr, "");
+    FrameBox({1, 2, 7, 77}, Frame::HalfBlock, ColourOf(bg, 11), ColourOf(bg, 15), Scheme.ShadowColour, NoAttr, "");
     WriteCentred(24, 1, 80, ColourOf(Scheme.BackdropBg, 14), DedicationLine());
     for (int i = 0; i < 4; ++i) WriteAt(2 + i, 4, ColourOf(bg, 15), TitleBanner[static_cast<size_t>(i)]);
     WriteCentred(6, 1, 80, ColourOf(bg, 15), Texts.VersionText + ", " + Texts.CreditLine);
-    if (pages) CurtainDrop(1, 1, 25, 80, 40);
+    if (pages) CurtainDrop(WholeScreen, 40);
 
     // The screen waits for a key or a click while it moves.
     InputWait wait;
@@ -225,24 +233,23 @@ void ShowDedication() {
     for (int j = 1;; ++j) {
         if (j == 30) SetLegend(Legend::AnyKey);
         ShuffleDoors(Layout.BoardTop + 9, 7, 1);
-        if (j % 5 == 0) ColourRect(2, 4, 4, 28, ColourOf(bg, Machine().Random(8) + 8));
-        if (j % 7 == 0) ColourRect(2, 32, 4, 21, ColourOf(bg, Machine().Random(8) + 8));
-        if (j % 9 == 0) ColourRect(2, 53, 4, 24, ColourOf(bg, Machine().Random(8) + 8));
+        if (j % 5 == 0) ColourRect({2, 4, 4, 28}, ColourOf(bg, Machine().Random(8) + 8));
+        if (j % 7 == 0) ColourRect({2, 32, 4, 21}, ColourOf(bg, Machine().Random(8) + 8));
+        if (j % 9 == 0) ColourRect({2, 53, 4, 24}, ColourOf(bg, Machine().Random(8) + 8));
         if (WaitOutStep(Machine().NowMs() + 10, j, 30, 1000, clicked)) break;
     }
     ReadAwayKey();
-    Layout.DoorDrop = 6;
     if (pages) {
         SetWritePage(1);
-        FillRect(1, 1, 25, 80, Scheme.BackdropColour, ' ');
+        FillRect(WholeScreen, Scheme.BackdropColour, ' ');
     }
 }
 
 void ShowFarewell() {
     SetWritePage(0);  // every way here already writes to page 0; make sure of it
     SetBorder(0);
-    FillRect(1, 1, 25, 80, Scheme.FarewellColour, ' ');
-    RestoreRect(1, 6, 7, 69, Board.BannerSave);
+    FillRect(WholeScreen, Scheme.FarewellColour, ' ');
+    RestoreRect({1, BannerBox.Col, BannerBox.Rows, BannerBox.Cols}, Board.BannerSave);
 
     std::string contact;
     for (const std::string& line : Texts.ContactLines) contact += (contact.empty() ? "" : " / ") + line;

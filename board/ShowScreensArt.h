@@ -12,8 +12,8 @@ extern const std::array<std::string_view, 4> PublisherBanner;
 
 // One letter of the publisher banner: its first cell and its width.
 struct BannerLetter {
-    int offset;
-    int width;
+    int Offset;
+    int Width;
 };
 extern const std::array<BannerLetter, 10> BannerLetters;  // letters 1..9
 

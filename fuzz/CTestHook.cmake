@@ -1,5 +1,5 @@
 # Registers the fuzz runs with CTest: each target for a bounded time, built
-# in a folder of its own so the two can run side by side. Skipped when
+# in a folder of its own so they can run side by side. Skipped when
 # clang++ or its fuzzer runtime is not there.
 find_program(TW_FUZZ_CLANG NAMES clang++ clang++-14)
 # A minute each in CI; a short run on a developer's machine, so that running
@@ -12,7 +12,7 @@ endif()
 if(DEFINED ENV{TW_FUZZ_SECONDS})
   set(TW_FUZZ_SECONDS $ENV{TW_FUZZ_SECONDS})
 endif()
-foreach(target input_decoder score_file)
+foreach(target input_decoder score_file recording net_message)
   add_test(NAME fuzz.${target}
     COMMAND bash ${CMAKE_SOURCE_DIR}/fuzz/run.sh ${CMAKE_BINARY_DIR}/fuzz-${target} ${target})
   set_tests_properties(fuzz.${target} PROPERTIES

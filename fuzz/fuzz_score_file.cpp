@@ -2,7 +2,7 @@
 // top-ten window and as the marks of the score windows on the test machine.
 // Nothing may be written outside the window being shown, every window must
 // give the screen back as it was, and a short file must stop the program
-// with the read error's code.
+// with the read error's code (an empty one is an empty list).
 #include "game/GameState.h"
 #include "platform/virtual/VirtualPlatform.h"
 #include "scores/Scores.h"
@@ -39,7 +39,7 @@ void ExpectUnchangedOutside(const Page& before, const Rect& window, const char* 
     for (int r = 1; r <= ScreenRowCount; ++r)
         for (int c = 1; c <= ScreenColCount; ++c) {
             size_t i = static_cast<size_t>((r - 1) * ScreenColCount + c - 1);
-            if (!window.contains(r, c) && !(now[i] == before[i]))
+            if (!window.Contains(r, c) && !(now[i] == before[i]))
                 Fault(std::string(what) + " wrote outside its window at row " + std::to_string(r) + ", column " +
                       std::to_string(c));
         }
@@ -92,11 +92,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     try {
         LoadTopTen();
     } catch (const ProgramExit& exit) {
-        if (size >= static_cast<size_t>(ScoreFileSize)) Fault("a whole file stopped the program: " + exit.report);
+        if (size == 0 || size >= static_cast<size_t>(ScoreFileSize))
+            Fault("a whole or empty file stopped the program: " + exit.report);
         if (exit.code != 100) Fault("a short file stopped the program with code " + std::to_string(exit.code));
         return 0;
     }
-    if (size < static_cast<size_t>(ScoreFileSize)) Fault("a short file was taken");
+    if (size != 0 && size < static_cast<size_t>(ScoreFileSize)) Fault("a short file was taken");
     TopTenList decoded{};
     DecodeTopTen(bytes, decoded);
     for (int i = 1; i <= 10; ++i) {

@@ -3,7 +3,7 @@
 # time on a copy of its seed corpus, after replaying the kept regression
 # inputs. Fails on any crash, hang or sanitizer report.
 #
-#   fuzz/run.sh BUILD-DIR [TARGET...]     TARGET: input_decoder, score_file
+#   fuzz/run.sh BUILD-DIR [TARGET...]     TARGET: input_decoder, score_file, recording, net_message
 #   TW_FUZZ_SECONDS   time for each target (default 60)
 #   TW_FUZZ_CXX       the clang++ to use (default clang++, then clang++-14)
 #
@@ -13,7 +13,7 @@ here=$(cd "$(dirname "$0")" && pwd)
 build=${1:?usage: fuzz/run.sh BUILD-DIR [TARGET...]}
 shift
 targets=("$@")
-[ ${#targets[@]} -eq 0 ] && targets=(input_decoder score_file)
+[ ${#targets[@]} -eq 0 ] && targets=(input_decoder score_file recording net_message)
 seconds=${TW_FUZZ_SECONDS:-60}
 skip=77
 

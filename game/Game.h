@@ -4,7 +4,10 @@
 
 #include "game/GameState.h"
 
+#include <cstdint>
+#include <optional>
 #include <string_view>
+#include <vector>
 
 namespace tw {
 
@@ -13,6 +16,12 @@ namespace tw {
 // The end of every run: the farewell, the list saved, the process ended.
 [[noreturn]] void EndProgram();
 void InitSession();
+// The score file as a run about to begin finds it, for a recording to keep;
+// none when it cannot be opened.
+std::optional<std::vector<uint8_t>> ScoreFileAsFound();
+// Each seat's colour for its name, its score bar and its prompts, by the
+// colour scheme (all alike in monochrome).
+void AssignSeatColours();
 void ResetGame();
 void PlayRound(int top, int left);
 

@@ -8,7 +8,6 @@ void ResetAllState() {
     G = GameState{};
     Options = OptionFlags{};
     Table = SeatTable{};
-    Layout = ScreenLayout{};
     Scheme = ColourScheme{};
     Windows = WindowStack{};
     Inputs = InputState{};

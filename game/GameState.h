@@ -1,4 +1,4 @@
-// The main loop's own answers and the name being typed; every other part of
+// The main loop's own answers; every other part of
 // the running program's state belongs to the layer that uses it (tui/State.h,
 // board/Board.h, scores/Scores.h).
 #pragma once
@@ -15,7 +15,6 @@ struct GameState {
     bool PlayAgain = false;      // the answer to "Play again?"
     bool SamePlayers = false;    // the answer to "Same players?"
     bool PlayAgainstPC = false;  // the answer to the computer-seat question of the name entry
-    std::string NameBuffer;      // the name being typed
 };
 
 extern GameState G;

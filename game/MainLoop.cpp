@@ -8,7 +8,6 @@
 #include "tui/Tui.h"
 
 #include <array>
-#include <cstdlib>
 #include <string>
 
 namespace tw {
@@ -38,6 +37,9 @@ void PlayGame() {
     ++Scores.GameNo;
     do PlayRound(Layout.BoardTop, Layout.BoardLeft);
     while (Scores.RoundNo < 5);
+    // The game's entries are on the list: saved now, so that a kill or a
+    // crash later in the run cannot take them.
+    SaveScoresIfNeeded(SaveMoment::AfterGame);
     ShowScoreWindow("End Of Game " + NumText(Scores.GameNo, 2));
     UpdateStats();
     ShowStats();
@@ -48,10 +50,21 @@ void PlayGame() {
 
 }  // namespace
 
+std::optional<std::vector<uint8_t>> ScoreFileAsFound() {
+    StoreTexts();
+    const std::string name = ScoreFileName();
+    std::vector<uint8_t> bytes;
+    int error = 0;
+    auto lock = Machine().LockFile(name, false);
+    if (Machine().ReadWholeFile(name, true, bytes, error) != FileStatus::Ok) return std::nullopt;
+    return bytes;
+}
+
 void RunProgram() {
     ScreenInit();
-    // A signal ends the run through the farewell's saving step.
-    Machine().SetQuitHandler([](int) { SaveScoresIfNeeded(); });
+    // A signal ends the run through the farewell's saving step, which then
+    // waits for another copy's lock only a moment.
+    Machine().SetQuitHandler([](int) { SaveScoresIfNeeded(SaveMoment::AtEnd, LockPatience::Moment); });
     SetCommandHandler(DispatchCommand);
     try {
         ReadSwitches();
@@ -72,10 +85,9 @@ void RunProgram() {
 void EndProgram() {
     ShowFarewell();
     // The farewell is on the screen before the list is saved, as it always was.
-    SaveScoresIfNeeded();
+    SaveScoresIfNeeded(SaveMoment::AtEnd);
     LeaveScreen();
     Machine().Exit(0);
-    std::abort();  // a backend's Exit never comes back
 }
 
 void InitSession() {
@@ -90,29 +102,25 @@ void InitSession() {
         MouseWindow(1, 1, 80, 25);
         MouseMoveTo(1, 1);
     }
-    Inputs.CursorKeys = KeyList({Key::Up, Key::Down, Key::Left, Key::Right, Key::Home, Key::End});
     SetupColours();
+    AssignSeatColours();
     StoreTexts();
     // The console here never needs snow avoidance, so nothing is handed over.
     Inputs.LegendNo = Legend::None;
 
-    for (int d = 1; d <= 9; ++d) {
-        Board.DoorUp[d] = true;
-        Board.DoorShut[d] = false;
-    }
+    StandAllDoors();
     Board.Dice = {};
     EmptyTopTen();
     G.PlayAgain = false;
     G.SamePlayers = false;
 
-    Layout.BoardTop = 1;
-    Layout.BoardLeft = 7;
-    Layout.DoorDrop = 6;
-    Layout.MessageRow = Layout.DoorDrop + 8 + Layout.BoardTop;
     SetCursorShape(CursorHidden);
-    Inputs.MouseButtons = 0;
-    Layout.ScoreboardCol = CentreCol(67);
     Scores.GameNo = 0;
+}
+
+void AssignSeatColours() {
+    static constexpr std::array<int, 7> SeatColours = {10, 12, 11, 13, 14, 9, 8};
+    for (int p = 1; p <= 7; ++p) Table.Seats[p].Colour = Options.MonoScheme ? 14 : SeatColours[static_cast<size_t>(p - 1)];
 }
 
 void ResetGame() {
@@ -120,17 +128,44 @@ void ResetGame() {
     Scores.RoundNo = 0;
 }
 
+namespace {
+
+// A seat's turn in a shared game: only the seat's own screen answers, and
+// the computer plays the turn of a seat whose screen has gone (to the end of
+// the turn, even if the screen comes back meanwhile). The computer's seat
+// belongs to nobody: every screen may use the command keys in its turn.
+class SeatTurn {
+public:
+    explicit SeatTurn(const PlayerSlot& seat) {
+        Inputs.TurnScreen = seat.IsComputer ? Platform::AnyScreen : seat.Screen;
+        Inputs.ComputerStandsIn = false;
+        Machine().LetAnswer(Inputs.TurnScreen);
+    }
+    ~SeatTurn() {
+        Inputs.TurnScreen = Platform::AnyScreen;
+        Inputs.ComputerStandsIn = false;
+        Machine().LetAnswer(Platform::AnyScreen);
+    }
+    SeatTurn(const SeatTurn&) = delete;
+    SeatTurn& operator=(const SeatTurn&) = delete;
+};
+
+}  // namespace
+
 void PlayRound(int top, int left) {
     ++Scores.RoundNo;
     for (int p = 1; p <= Table.PlayerCount; ++p) {
         Table.CurPlayer = p;
-        if (Table.PlayerCount > 1 && Options.NextPrompt) NextPlayerPrompt();
-        RaiseAllDoors(top, left, true);
-        DrawScoreLines(20, p, p, GameRoundTitle(), true);
-        if (Table.Seats[p].IsComputer || Options.DemoMode)
-            ComputerTurn(top, left);
-        else
-            HumanTurn(top, left);
+        {
+            const SeatTurn turn(Table.Seats[p]);
+            if (Table.PlayerCount > 1 && Options.NextPrompt) NextPlayerPrompt();
+            RaiseAllDoors(top, left, true);
+            DrawScoreLines(20, p, p, GameRoundTitle(), true);
+            if (Table.Seats[p].IsComputer || ComputerPlaysPeople())
+                ComputerTurn(top, left);
+            else
+                HumanTurn(top, left);
+        }
         ScoreTurn(top, left);
         if (Scores.RoundNo == 5) TopTenInsert(p);
     }

@@ -13,7 +13,7 @@ namespace tw {
 namespace {
 
 void DrawNameBox() {
-    FrameBox(12, 17, Table.CurPlayer + 2, 16, Frame::Single, ColourOf(7, 14), NoAttr, Scheme.ShadowColour, NoAttr, "");
+    FrameBox({12, 17, Table.CurPlayer + 2, 16}, Frame::Single, ColourOf(7, 14), NoAttr, Scheme.ShadowColour, NoAttr, "");
     WriteAt(12, 18, ColourOf(7, 0), " Player Names ");
 }
 
@@ -26,29 +26,70 @@ std::string DrawDemoName(std::array<bool, 7>& used) {
     return Texts.DemoNames[static_cast<size_t>(k)];
 }
 
-Input PromptName() {
+// Edits name, the name of the seat whose turn it is.
+Input PromptName(std::string& name) {
     const int row = 12 + Table.CurPlayer;
     const PlayerSlot& seat = Table.Seats[Table.CurPlayer];
     WriteAt(row, 18, ColourOf(7, 0), " " + NumText(Table.CurPlayer, 1) + ":");
     WriteAt(row, 31, ColourOf(7, 0), " ");
-    std::string initial = G.NameBuffer;
-    return EditLine(row, 21, 10, ColourOf(seat.Colour - 8, 15), EditMode::AnyText, true, true, initial, G.NameBuffer,
+    const std::string initial = name;
+    return EditLine(row, 21, 10, ColourOf(seat.Colour - 8, 15), EditMode::AnyText, true, true, initial, name,
                     Help::NamePrompts, Legend::NameEntry);
 }
 
 // The board leaves the middle of the screen for its playing place.
 void OpenGame() {
-    FillRect(1, 2, 8, 78, Scheme.BackdropColour, ' ');
+    FillRect({1, 2, 8, 78}, Scheme.BackdropColour, ' ');
     const int startRow = Layout.BoardTop + 9;
     const int rows = Layout.DoorDrop + 8;
     PullAllDoors(startRow, 7);
-    SaveRect(startRow, 7, rows, 68, Board.ScratchScreen);
+    SaveRect({startRow, 7, rows, 68}, Board.ScratchScreen);
     for (int r = startRow; r >= Layout.BoardTop; --r) {
-        RestoreRect(r, 7, rows, 68, Board.ScratchScreen);
+        RestoreRect({r, 7, rows, 68}, Board.ScratchScreen);
         Machine().Delay(20);  // the slide is paced in fast mode too
     }
-    FillRect(24, 1, 1, 80, Scheme.BackdropColour, ' ');
+    FillRect({24, 1, 1, 80}, Scheme.BackdropColour, ' ');
     WriteCentred(24, 1, 80, Scheme.BackdropColour, Texts.Title + " " + Texts.VersionText + ", " + Texts.CreditLine);
+}
+
+// One name a seat until an empty name ends the list (not the first) or
+// seven seats are taken; Esc asks whether to leave the game.
+void TakeNames() {
+    std::array<bool, 7> demoNameUsed{};
+    bool done = false;
+    while (!done && Table.CurPlayer <= 7) {
+        std::string name;
+        DrawNameBox();
+        if (Options.DemoMode && Table.CurPlayer < 3) name = DrawDemoName(demoNameUsed);
+        // The seat is played from the screen whose key ended its name.
+        const Input end = PromptName(name);
+        if (end.IsKey(Key::Esc) && end.Screen == Platform::LocalScreen && AskExit()) throw LeaveProgram{};
+        if (!name.empty()) {
+            PlayerSlot& seat = Table.Seats[Table.CurPlayer];
+            seat.IsComputer = Options.DemoMode;
+            seat.Screen = end.Screen;
+            seat.Name = name.substr(0, 10);
+            Table.PlayerCount = Table.CurPlayer;
+            ++Table.CurPlayer;
+        } else if (Table.CurPlayer > 1) {
+            done = true;
+        }
+    }
+}
+
+// The computer takes the next free seat when the people want it to.
+void OfferComputerSeat() {
+    if (!Options.DemoMode && Table.PlayerCount < 7)
+        AskYesNo(14, 40, "Play against the PC?", true, G.PlayAgainstPC);
+    else
+        G.PlayAgainstPC = false;
+    if (G.PlayAgainstPC) {
+        ++Table.PlayerCount;
+        PlayerSlot& pc = Table.Seats[Table.PlayerCount];
+        pc.IsComputer = true;
+        pc.Name = "PC";
+        pc.Screen = Platform::LocalScreen;
+    }
 }
 
 }  // namespace
@@ -63,39 +104,12 @@ void EnterPlayerNames() {
 
     Table.CurPlayer = 1;
     if (Screen.MaxPage > 0 && !Options.FastMode) SetWritePage(0);
-    PushWindow(1, 1, 25, 80);
-
-    std::array<bool, 7> demoNameUsed{};
-    bool done = false;
-    while (!done && Table.CurPlayer <= 7) {
-        G.NameBuffer.clear();
-        DrawNameBox();
-        if (Options.DemoMode && Table.CurPlayer < 3) G.NameBuffer = DrawDemoName(demoNameUsed);
-        if (PromptName().IsKey(Key::Esc) && AskExit()) throw LeaveProgram{};
-        if (!G.NameBuffer.empty()) {
-            PlayerSlot& seat = Table.Seats[Table.CurPlayer];
-            seat.IsComputer = Options.DemoMode;
-            seat.Name = G.NameBuffer.substr(0, 10);
-            Table.PlayerCount = Table.CurPlayer;
-            ++Table.CurPlayer;
-        } else if (Table.CurPlayer > 1) {
-            done = true;
-        }
+    {
+        OpenWindow window(WholeScreen);
+        TakeNames();
+        Inputs.MouseCursorOn = true;
+        OfferComputerSeat();
     }
-    Inputs.MouseCursorOn = true;
-
-    if (!Options.DemoMode && Table.PlayerCount < 7)
-        AskYesNo(14, 40, "Play against the PC?", true, G.PlayAgainstPC);
-    else
-        G.PlayAgainstPC = false;
-    if (G.PlayAgainstPC) {
-        ++Table.PlayerCount;
-        PlayerSlot& pc = Table.Seats[Table.PlayerCount];
-        pc.IsComputer = true;
-        pc.Name = "PC";
-    }
-
-    PopWindow();
     ClearLegend();
     if (!G.PlayAgain) OpenGame();
     RaiseAllDoors(Layout.BoardTop, Layout.BoardLeft, true);

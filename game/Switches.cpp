@@ -69,7 +69,7 @@ CommandOutcome DispatchCommand(uint8_t key) {
     PlayerAnswers player;
     const CommandKey* command = CommandOfKey(key);
     if (command == nullptr) return CommandOutcome::GoOn;
-    switch (command->command) {
+    switch (command->Command) {
     case Command::Exit: return AskExit() ? CommandOutcome::Leave : CommandOutcome::GoOn;
     case Command::Sound: AskOption(o.SoundOn, SoundQuestion); break;
     case Command::Demo: AskOption(o.DemoMode, DemoQuestion); break;

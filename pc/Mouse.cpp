@@ -14,11 +14,9 @@ bool MouseDetect() { return MouseReset(); }
 
 bool MouseReset() { return Machine().MouseReset(); }
 
-void MouseStatus(int& buttons, int& col, int& row) {
-    int x = 0, y = 0;
-    Machine().MouseStatus(buttons, x, y);
-    col = ToCell(x);
-    row = ToCell(y);
+CellMouse MouseCellStatus() {
+    const DriverMouse mouse = Machine().MouseStatus();
+    return {mouse.buttons, ToCell(mouse.y), ToCell(mouse.x)};
 }
 
 void MouseMoveTo(int col, int row) { Machine().MouseMoveTo(ToDriver(col), ToDriver(row)); }

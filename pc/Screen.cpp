@@ -17,10 +17,11 @@ size_t CellIndex(int row, int col) { return static_cast<size_t>((row - 1) * Scre
 // Calls f(row, col, n) for every on-screen cell of the rectangle, n being the
 // cell's place in a packed buffer of the whole rectangle.
 template <typename F>
-void ForEachCell(int row, int col, int rows, int cols, F f) {
-    for (int r = 0; r < rows; ++r)
-        for (int c = 0; c < cols; ++c)
-            if (OnScreen(row + r, col + c)) f(row + r, col + c, static_cast<size_t>(r) * static_cast<size_t>(cols) + static_cast<size_t>(c));
+void ForEachCell(const Rect& box, F f) {
+    for (int r = 0; r < box.Rows; ++r)
+        for (int c = 0; c < box.Cols; ++c)
+            if (OnScreen(box.Row + r, box.Col + c))
+                f(box.Row + r, box.Col + c, static_cast<size_t>(r) * static_cast<size_t>(box.Cols) + static_cast<size_t>(c));
 }
 
 }  // namespace
@@ -30,7 +31,6 @@ void DetectDisplay() {
     // 3 with four pages, which never needs retrace timing.
     Screen.DisplayType = static_cast<uint8_t>(Machine().DisplayType());
     Screen.MaxPage = 3;
-    Screen.SnowCheck = false;
     Screen.WritePage = 0;
     Screen.InitialCursor = Machine().InitialCursorShape();
     Screen.UnderlineCursor = 0x0607;
@@ -56,26 +56,26 @@ void WriteCentred(int row, int colL, int colR, int attr, std::string_view s) {
     WriteAt(row, colL + (colR - colL + 1 - static_cast<int>(s.size())) / 2, attr, s);
 }
 
-void FillRect(int row, int col, int rows, int cols, int attr, uint8_t ch) {
+void FillRect(const Rect& box, int attr, uint8_t ch) {
     Page& page = WritePageCells();
-    ForEachCell(row, col, rows, cols, [&](int r, int c, size_t) { page[CellIndex(r, c)] = Cell{ch, static_cast<uint8_t>(attr)}; });
+    ForEachCell(box, [&](int r, int c, size_t) { page[CellIndex(r, c)] = Cell{ch, static_cast<uint8_t>(attr)}; });
 }
 
-void ColourRect(int row, int col, int rows, int cols, int attr) {
+void ColourRect(const Rect& box, int attr) {
     Page& page = WritePageCells();
-    ForEachCell(row, col, rows, cols, [&](int r, int c, size_t) { page[CellIndex(r, c)].attr = static_cast<uint8_t>(attr); });
+    ForEachCell(box, [&](int r, int c, size_t) { page[CellIndex(r, c)].attr = static_cast<uint8_t>(attr); });
 }
 
-void SaveRect(int row, int col, int rows, int cols, std::span<Cell> buf) {
+void SaveRect(const Rect& box, std::span<Cell> buf) {
     const Page& page = WritePageCells();
-    ForEachCell(row, col, rows, cols, [&](int r, int c, size_t n) {
+    ForEachCell(box, [&](int r, int c, size_t n) {
         if (n < buf.size()) buf[n] = page[CellIndex(r, c)];
     });
 }
 
-void RestoreRect(int row, int col, int rows, int cols, std::span<const Cell> buf) {
+void RestoreRect(const Rect& box, std::span<const Cell> buf) {
     Page& page = WritePageCells();
-    ForEachCell(row, col, rows, cols, [&](int r, int c, size_t n) {
+    ForEachCell(box, [&](int r, int c, size_t n) {
         if (n < buf.size()) page[CellIndex(r, c)] = buf[n];
     });
 }

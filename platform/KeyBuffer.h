@@ -13,10 +13,14 @@ class KeyBuffer {
 public:
     static constexpr size_t Size = 15;  // as the BIOS's: a full buffer drops keys
 
-    // ch is the character, or 0 for an extended key with its scan code.
-    void Put(uint8_t ch, uint8_t scan) {
-        if (keys_.size() < Size) keys_.push_back({ch, scan});
+    // ch is the character, or 0 for an extended key with its scan code;
+    // screen is where it was typed (see Platform::KeyScreen).
+    void Put(uint8_t ch, uint8_t scan, int screen = 0) {
+        if (keys_.size() < Size) keys_.push_back({ch, scan, screen});
     }
+
+    // The screen of the key Read gives next (of its second half too).
+    int FrontScreen() const { return scanWaiting_ ? scanScreen_ : keys_.empty() ? 0 : keys_.front().screen; }
 
     bool Waiting() const { return scanWaiting_ || !keys_.empty(); }
 
@@ -31,6 +35,7 @@ public:
         if (key.ch == 0) {
             scanWaiting_ = true;
             scan_ = key.scan;
+            scanScreen_ = key.screen;
         }
         return key.ch;
     }
@@ -38,10 +43,12 @@ public:
 private:
     struct Key {
         uint8_t ch, scan;
+        int screen;
     };
     std::deque<Key> keys_;
     bool scanWaiting_ = false;
     uint8_t scan_ = 0;
+    int scanScreen_ = 0;
 };
 
 }  // namespace tw

@@ -3,6 +3,8 @@
 // it back one report per poll.
 #pragma once
 
+#include "platform/Platform.h"
+
 #include <cstddef>
 #include <deque>
 
@@ -53,11 +55,9 @@ public:
 
     // For a latch that keeps cells counted from 1: one poll, given in the
     // mouse driver's units (8 to a cell, counted from 0).
-    void PollInDriverUnits(int& buttons, int& x, int& y) {
+    DriverMouse PollInDriverUnits() {
         const Report report = Poll();
-        buttons = report.buttons;
-        x = (report.x - 1) * 8;
-        y = (report.y - 1) * 8;
+        return {report.buttons, (report.x - 1) * 8, (report.y - 1) * 8};
     }
 
     bool ReportWaiting() const { return !reports_.empty(); }

@@ -8,6 +8,7 @@
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fcntl.h>
 #include <random>
 #include <string>
@@ -357,8 +358,9 @@ int Platform::ReplaceFile(const std::string& name, const std::vector<uint8_t>& d
         if (S_ISDIR(old.st_mode)) return EISDIR;
         if (!S_ISREG(old.st_mode)) return EINVAL;
         if (!Writable(target, old)) return EACCES;  // a read-only file stays as it is
-        // A new file would take only one of its names away from the others.
-        if (old.st_nlink > 1) return RewriteInPlace(target, data);
+        // A new file would take only one of its names away from the others;
+        // an empty one has nothing to lose and keeps its owner.
+        if (old.st_nlink > 1 || old.st_size == 0) return RewriteInPlace(target, data);
     }
 
     if (!exists) return MakeNew(target, data);
@@ -397,11 +399,13 @@ std::unique_ptr<Platform::FileLock> Platform::LockFile(const std::string& name, 
         struct stat locked {}, now {};
         int r = -1;
         if (fstat(fd, &locked) == 0 && (missing || S_ISREG(locked.st_mode))) {
-            while ((r = flock(fd, exclusive ? LOCK_EX : LOCK_SH)) != 0 && errno == EINTR) {
+            while ((r = flock(fd, (exclusive ? LOCK_EX : LOCK_SH) | LOCK_NB)) != 0 && errno == EINTR) {
             }
         }
         if (r != 0) {
+            const bool busy = errno == EWOULDBLOCK;
             close(fd);
+            if (busy) return nullptr;  // someone else's lock: the caller waits its own way
             break;
         }
         // Still as it was when we began to wait? The holder before us may have
@@ -415,10 +419,16 @@ std::unique_ptr<Platform::FileLock> Platform::LockFile(const std::string& name, 
 }
 
 int Platform::KeepSpareFile(const std::string& program, const std::string& name, const std::vector<uint8_t>& data,
-                            std::string& path) {
-    path.clear();
+                            std::string& place) {
     const std::string folder = StateFolder(program, true);
-    if (folder.empty()) return ENOENT;
+    if (folder.empty()) {
+        place = "there is no state folder: neither XDG_STATE_HOME nor HOME is set";
+        return ENOENT;
+    }
+    auto failed = [&place, &folder](int err) {
+        place = folder + ": " + std::strerror(err);
+        return err;
+    };
     const size_t dot = name.rfind('.');
     const std::string stem = name.substr(0, dot), extension = dot == std::string::npos ? "" : name.substr(dot);
     for (int n = 1; n < 1000; ++n) {
@@ -426,17 +436,34 @@ int Platform::KeepSpareFile(const std::string& program, const std::string& name,
         int fd = open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
         if (fd < 0) {
             if (errno == EEXIST) continue;
-            return errno;
+            return failed(errno);
         }
         if (int err = WriteSyncClose(fd, data); err != 0) {
             unlink(candidate.c_str());
-            return err;
+            return failed(err);
         }
         SyncFolder(candidate);
-        path = candidate;
+        place = candidate;
         return 0;
     }
-    return EEXIST;
+    return failed(EEXIST);
+}
+
+std::string Platform::FilePlace() const { return "in the current directory"; }
+
+std::string Platform::FileAdvice(FileRemedy remedy) const {
+    switch (remedy) {
+    case FileRemedy::ReadAndWrite: return "make it a file you may read and write and start again";
+    case FileRemedy::MakeWritable: return "make the file and its folder writable and start again";
+    case FileRemedy::FreeSpace: return "free some disk space and start again";
+    case FileRemedy::MoveFolderAway: return "move the folder of that name away and start again";
+    case FileRemedy::MoveDamagedAway: return "move the damaged file away and start again";
+    case FileRemedy::MoveOtherFileAway: return "move that file away and start again";
+    case FileRemedy::EndOtherCopy: return "let the other copy finish (or end what holds the file) and start again";
+    case FileRemedy::PutSpareInPlace: return "to be moved into its place";
+    case FileRemedy::CheckFolder: break;
+    }
+    return "check the folder and start again";
 }
 
 std::string StateFolder(const std::string& program, bool create) {
@@ -460,6 +487,25 @@ std::string StateFolder(const std::string& program, bool create) {
         mkdir(folder.c_str(), 0700);
     }
     return folder;
+}
+
+void Platform::Exit(int code) {
+    Silence();
+    throw ProgramExit{code, ""};
+}
+
+void Platform::Fail(int code, const std::string& report) {
+    Silence();
+    throw ProgramExit{code, report};
+}
+
+int Platform::Run(const std::function<void()>& program) {
+    try {
+        program();
+    } catch (const ProgramExit& end) {
+        return Finish(end);
+    }
+    return Finish(ProgramExit{});
 }
 
 }  // namespace tw

@@ -7,9 +7,14 @@
 namespace tw {
 namespace {
 
-// Keys are looked at once per roll, so the command keys work between rolls.
+// Keys are looked at once per roll, so the command keys work between rolls;
+// the computer never waits for them.
 void CheckKeys() {
-    if (Machine().KeyWaiting()) HandCommandUp(WaitKey(Help::None, Legend::ComputerTurn, false, "").key);
+    Machine().Pump();
+    if (!Machine().KeyWaiting()) return;
+    if (Inputs.LegendNo != Legend::ComputerTurn) SetLegend(Legend::ComputerTurn);
+    const Input in = ReadInput(false, WaitKind::LookOnce);
+    HandCommandUp(in.GameKey(), in.Screen);
 }
 
 // Highest door pulled first, lowest shut first.
@@ -34,7 +39,7 @@ void ShutDoors(int top, int left, const std::string& combo, int& shutCount) {
 void PlayRolls(int top, int left, int shutCount, bool rolled) {
     for (bool done = false; !done; rolled = false) {
         if (!rolled) {
-            if (Options.DemoMode && Options.RollPrompt) ShowRollPrompt();
+            if (ComputerPlaysPeople() && Options.RollPrompt) ShowRollPrompt();
             RollDice();
         }
         Pace(500);

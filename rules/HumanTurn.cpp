@@ -12,16 +12,9 @@ namespace tw {
 
 namespace {
 
-// The board position of the running turn, for the door cursor.
-int CursorTop = 1;
-int CursorLeft = 7;
-
-// The door box of d where it stands now.
-Rect CursorBox(int d) { return DoorBox(CursorTop, CursorLeft, d, Board.DoorUp[d]); }
-
-void DrawDoorFrame(int d, Frame style, int attr) {
-    const Rect box = CursorBox(d);
-    FrameBox(box.row, box.col, box.rows, box.cols, style, attr, NoAttr, NoAttr, Scheme.DoorColour, "");
+// The frame of door d of the board at (r, c), where the door stands now.
+void DrawDoorFrame(int r, int c, int d, Frame style, int attr) {
+    FrameBox(DoorBox(r, c, d, Board.DoorUp[d]), style, attr, NoAttr, NoAttr, Scheme.DoorColour, "");
 }
 
 bool Shut(int d) { return Board.DoorShut[d]; }
@@ -49,8 +42,8 @@ int StepCursor(int cursor, int step) {
 
 // The wait of the three prompts: only Enter, typed or clicked inside the
 // box, ends it; every command key is acted on and the prompt stays.
-void WaitForEnter(Help helpTopic, Legend legend, const std::string& keys, const Rect& box) {
-    WaitToClose(helpTopic, box, legend, keys, HandCommandUp);
+void WaitForEnter(Help helpTopic, Legend legend, const Rect& box) {
+    WaitToClose(helpTopic, box, legend, HandCommandUp);
 }
 
 int SeatColour() { return Table.Seats[Table.CurPlayer].Colour; }
@@ -67,10 +60,10 @@ struct Turn {
 // The key a left click on the board or the dice stands for (0 elsewhere);
 // a click on a door also puts the cursor there.
 uint8_t KeyOfClick(Turn& t, const Input& in) {
-    if (!in.LeftClickIn(1, 1, 25, 80)) return 0;
-    const int top = Layout.BoardTop, left = Layout.BoardLeft;
+    if (!in.LeftClickIn(WholeScreen)) return 0;
+    const int top = t.Top, left = t.Left;
     uint8_t key = 0;
-    if (const int c = DoorAtColumn(left, in.col); c != 0) {
+    if (const int c = DoorAtColumn(left, in.Col); c != 0) {
         if (in.LeftClickIn(DoorBox(top, left, c, true)) && Standing(c)) {
             t.Cursor = c;
             key = Key::Down;
@@ -141,13 +134,12 @@ void ActOnKey(Turn& t, uint8_t key) {
 // Ends when the roll is used or the turn is over, or when demonstration mode
 // has been switched on: then the game plays on by itself.
 void SelectDoors(Turn& t) {
-    const std::string keys = Inputs.CursorKeys + KeyList({Key::Enter, Key::Esc, Key::F1});
     int prevCursor = t.Cursor;
-    while (!t.RollDone && !t.EndTurn && t.ShutCount != 9 && !Options.DemoMode) {
-        ShowDoorCursor(t.Cursor);
-        Input in = WaitKey(Help::DoorSelection, Legend::DoorChoice, false, keys);
-        uint8_t key = in.kind == Input::Kind::Click ? KeyOfClick(t, in) : in.key;
-        HandCommandUp(key);
+    while (!t.RollDone && !t.EndTurn && t.ShutCount != 9 && !ComputerPlaysPeople()) {
+        ShowDoorCursor(t.Top, t.Left, t.Cursor);
+        Input in = WaitKey(Help::DoorSelection, Legend::DoorChoice, false);
+        uint8_t key = in.Kind == InputKind::Click ? KeyOfClick(t, in) : in.GameKey();
+        HandCommandUp(key, in.Screen);
         if (key >= '1' && key <= '9') {
             const int d = key - '0';
             if (!Shut(d)) {
@@ -155,9 +147,9 @@ void SelectDoors(Turn& t) {
                 key = Standing(d) ? Key::Down : Key::Up;
             }
         }
-        if (!Options.DemoMode) ActOnKey(t, key);
+        if (!ComputerPlaysPeople()) ActOnKey(t, key);
         if (t.Cursor != prevCursor) {
-            HideDoorCursor(prevCursor);
+            HideDoorCursor(t.Top, t.Left, prevCursor);
             prevCursor = t.Cursor;
         }
     }
@@ -166,8 +158,6 @@ void SelectDoors(Turn& t) {
 }  // namespace
 
 void HumanTurn(int top, int left) {
-    CursorTop = top;
-    CursorLeft = left;
     Turn t{top, left};
     do {
         if (Options.RollPrompt) ShowRollPrompt();
@@ -180,43 +170,44 @@ void HumanTurn(int top, int left) {
             t.EndTurn = true;
         }
         if (!t.EndTurn) SelectDoors(t);
-        HideDoorCursor(t.Cursor);
-        if (Options.DemoMode && !t.EndTurn && t.ShutCount != 9) {
-            // Switched on during the turn: the seat's rolls are played as the
-            // computer plays its own, starting from the dice on the table.
+        HideDoorCursor(top, left, t.Cursor);
+        if (ComputerPlaysPeople() && !t.EndTurn && t.ShutCount != 9) {
+            // Demonstration mode switched on during the turn, or the seat's
+            // screen gone: the seat's rolls are played as the computer plays
+            // its own, starting from the dice on the table.
             FinishTurnAsComputer(top, left, t.ShutCount, !t.RollDone);
             return;
         }
     } while (!t.EndTurn && t.ShutCount != 9);
 }
 
-void ShowDoorCursor(int d) { DrawDoorFrame(d, Frame::Double, ColourOf(Scheme.DoorBg, SeatColour())); }
+void ShowDoorCursor(int r, int c, int d) { DrawDoorFrame(r, c, d, Frame::Double, ColourOf(Scheme.DoorBg, SeatColour())); }
 
-void HideDoorCursor(int d) { DrawDoorFrame(d, Frame::Single, Scheme.DoorColour); }
+void HideDoorCursor(int r, int c, int d) { DrawDoorFrame(r, c, d, Frame::Single, Scheme.DoorColour); }
 
 void NextPlayerPrompt() {
     const std::string& name = Table.Seats[Table.CurPlayer].Name;
-    FillRect(Layout.MessageRow, 1, 4, 80, Scheme.BackdropColour, ' ');
+    FillRect({Layout.MessageRow, 1, 4, 80}, Scheme.BackdropColour, ' ');
     const int w = static_cast<int>(name.size()) + 25;
     const int col = CentreCol(w);
     const std::string text = std::string("Press ◄┘ for "_cp) + name + "'s turn.";
-    ShowMessage(Layout.MessageRow, col, SeatColour() - 8, text, Message::DrawOnly, Help::None, "");
-    WaitForEnter(Help::NextPlayer, Legend::Continue, KeyList({Key::Enter}), Rect{Layout.MessageRow, col, 3, w});
-    FillRect(Layout.MessageRow, 1, 4, 80, Scheme.BackdropColour, ' ');
+    const Rect box = ShowMessage(Layout.MessageRow, col, SeatColour() - 8, text, Message::DrawOnly, Help::None, "");
+    WaitForEnter(Help::NextPlayer, Legend::Continue, box);
+    FillRect({Layout.MessageRow, 1, 4, 80}, Scheme.BackdropColour, ' ');
+}
+
+// A prompt box in a window of its own over the board, waiting for Enter.
+void PromptInWindow(int row, int col, std::string_view text, Help helpTopic, Legend legend) {
+    const MessageWindow prompt(row, col, SeatColour() - 8, text);
+    WaitForEnter(helpTopic, legend, prompt.Box());
 }
 
 void ShowRollPrompt() {
-    PushWindow(Layout.MessageRow, 30, 4, 22);
-    ShowMessage(Layout.MessageRow, 30, SeatColour() - 8, "Press ◄┘ to roll!"_cp, Message::DrawOnly, Help::None, "");
-    WaitForEnter(Help::RollPrompt, Legend::Roll, KeyList({Key::Enter, Key::Esc, Key::F1}), Rect{Layout.MessageRow, 30, 3, 21});
-    PopWindow();
+    PromptInWindow(Layout.MessageRow, 30, "Press ◄┘ to roll!"_cp, Help::RollPrompt, Legend::Roll);
 }
 
 void CantUseRoll(int row, int col) {
-    PushWindow(row, col, 4, 32);
-    ShowMessage(row, col, SeatColour() - 8, "Sorry, can't use this roll!"_cp, Message::DrawOnly, Help::None, "");
-    WaitForEnter(Help::CantUse, Legend::Continue, KeyList({Key::Enter}), Rect{row, col, 3, 31});
-    PopWindow();
+    PromptInWindow(row, col, "Sorry, can't use this roll!"_cp, Help::CantUse, Legend::Continue);
 }
 
 }  // namespace tw

@@ -30,8 +30,9 @@ void HumanTurn(int top, int left);
 void NextPlayerPrompt();
 void ShowRollPrompt();
 void CantUseRoll(int row, int col);
-void ShowDoorCursor(int d);
-void HideDoorCursor(int d);
+// The door cursor on door d of the board at (r, c).
+void ShowDoorCursor(int r, int c, int d);
+void HideDoorCursor(int r, int c, int d);
 
 // ---- Computer player's turn ------------------------------------------------------
 void ComputerTurn(int top, int left);

@@ -32,8 +32,7 @@ void AddPoints(int count, int step) {
 }
 
 void PerfectRound(int top, int left) {
-    PushWindow(Layout.MessageRow, 22, 4, 38);
-    ShowMessage(Layout.MessageRow, 22, Seat().Colour - 8, "A perfect round!  5 bonus points!", Message::DrawOnly, Help::None, "");
+    const MessageWindow message(Layout.MessageRow, 22, Seat().Colour - 8, "A perfect round!  5 bonus points!");
     AddPoints(5, 1);
     if (!Options.FastMode) {
         for (int flash = 0; flash < 4; ++flash) {
@@ -41,7 +40,6 @@ void PerfectRound(int top, int left) {
             PullAllDoors(top, left);
         }
     }
-    PopWindow();
 }
 
 void ScoreTurn(int top, int left) {

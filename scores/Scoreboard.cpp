@@ -42,10 +42,10 @@ void DrawScoreLine(int r, const PlayerSlot& seat, bool arrow) {
     // its 50 cells all the same.
     const int n = std::clamp(Round(s / 5.0), 0, BarCells);
     const int t = std::clamp(Trunc(s / 5.0), 0, BarCells);
-    FillRect(r, c + 17 + n, 1, BarCells - n, ColourOf(0, Scheme.ScoresBg), 221);  // ▌
+    FillRect({r, c + 17 + n, 1, BarCells - n}, ColourOf(0, Scheme.ScoresBg), 221);  // ▌
     if (s > 0) {
         const uint8_t attr = ColourOf(0, seat.Colour);
-        FillRect(r, c + 17, 1, t, attr, 219);  // █
+        FillRect({r, c + 17, 1, t}, attr, 219);  // █
         if (s % 5 > 2 && t < BarCells) WriteAt(r, c + 17 + t, attr, "▌"_cp);
     }
 }
@@ -54,13 +54,17 @@ void DrawScoreLine(int r, const PlayerSlot& seat, bool arrow) {
 
 std::string GameRoundTitle() { return "Game:" + NumText(Scores.GameNo, 2) + " Round:" + NumText(Scores.RoundNo, 2); }
 
+int BestScore(int first, int last) {
+    int best = 1;
+    for (int i = first; i <= last; ++i) best = std::max<int>(best, Table.Seats[i].Score);
+    return best;
+}
+
 void DrawScoreLines(int top, int first, int last, std::string_view title, bool boxed) {
-    Scores.HighScore = 1;
-    for (int i = first; i <= last; ++i)
-        Scores.HighScore = std::max<int>(Scores.HighScore, Table.Seats[i].Score);
+    Scores.HighScore = BestScore(first, last);
 
     if (boxed) {
-        FrameBox(top, Layout.ScoreboardCol, last - first + 3, 69, Frame::Double, Scheme.ScoresFrameColour, Scheme.ScoresTextColour,
+        FrameBox({top, Layout.ScoreboardCol, last - first + 3, 69}, Frame::Double, Scheme.ScoresFrameColour, Scheme.ScoresTextColour,
                  Scheme.ShadowColour, Scheme.ScoresTextColour, title.substr(0, 30));
         DrawMarks(top, top + last - first + 2);
     }
@@ -72,12 +76,11 @@ void DrawScoreLines(int top, int first, int last, std::string_view title, bool b
 }
 
 void ShowScoreWindow(std::string_view title) {
-    PushWindow(12, 1, 13, 80);
-    FillRect(Layout.MessageRow, 1, 25 - Layout.MessageRow, 80, Scheme.BackdropColour, ' ');
+    OpenWindow window({12, 1, 13, 80});
+    FillRect({Layout.MessageRow, 1, 25 - Layout.MessageRow, 80}, Scheme.BackdropColour, ' ');
     const int top = 13 + Round((11 - (Table.PlayerCount + 2)) / 2.0);
     DrawScoreLines(top, 1, Table.PlayerCount, title, true);
-    WaitToClose(Help::AllScores, Rect{top, CentreCol(67), Table.PlayerCount + 2, 67});
-    PopWindow();
+    WaitToClose(Help::AllScores, Rect{top, Layout.ScoreboardCol, Table.PlayerCount + 2, 67});
 }
 
 }  // namespace tw

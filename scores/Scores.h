@@ -64,14 +64,22 @@ constexpr int ScoreFileSize = 240;
 std::string ScoreFileName();  // ScoreFileBase + ".SCR"
 std::string DateText(const Date& date);
 std::vector<uint8_t> EncodeTopTen(const TopTenList& list);
-// Decodes ten records; the data holds at least 240 bytes.
+// Decodes the whole records of the data, ten at most.
 void DecodeTopTen(const std::vector<uint8_t>& data, TopTenList& list);
 void LoadTopTen();
 // Writes this run's entries into the score file; a failure stops the program
 // with a report, the list kept in a spare file.
 void SaveTopTen();
-// The farewell's saving step, also taken when a signal ends the program.
-void SaveScoresIfNeeded();
+// How long a save waits while another copy holds the file's lock: a save on
+// the way out after a signal only a moment, then the list goes to the spare.
+enum class LockPatience { Full, Moment };
+// When a save comes: after a game, where a save that cannot happen is held
+// so that the run goes on, or at the end of the run, where it stops the
+// program with the report and the spare copy.
+enum class SaveMoment { AfterGame, AtEnd };
+// The saving step after each game and at the farewell, also taken when a
+// signal ends the program; saves when anything entered since the last save.
+void SaveScoresIfNeeded(SaveMoment moment, LockPatience patience = LockPatience::Full);
 // Empties the list for a new pass of the show screens, after saving what
 // people (not demonstration games) entered.
 void EmptyTopTen();
@@ -79,6 +87,9 @@ void TopTenInsert(int seat);
 void ShowTopTen(int highlight);
 
 // ---- Session statistics -------------------------------------------------------
+// The best score of seats first to last, at least 1: a game everyone ends
+// on nothing has no winner.
+int BestScore(int first, int last);
 void UpdateStats();
 void ShowStats();
 

@@ -9,6 +9,7 @@ void UpdateStats() {
     // Averages are taken over the games of the current group, which name
     // entry starts afresh, not over GameNo, which keeps counting.
     ++Scores.StatsGames;
+    const int best = BestScore(1, Table.PlayerCount);
     for (int i = 1; i <= Table.PlayerCount; ++i) {
         SeatStats& st = Scores.Stats[i];
         int s = Table.Seats[i].Score;
@@ -16,15 +17,16 @@ void UpdateStats() {
         st.Avg = static_cast<int>(st.Total / Scores.StatsGames);
         if (s < st.Low || st.Low == 0) st.Low = s;
         if (s > st.High) st.High = s;
-        if (s == Scores.HighScore) ++st.Wins;
+        if (s == best) ++st.Wins;
     }
 }
 
 void ShowStats() {
     const int c = CentreCol(34);
     const int r = Layout.BoardTop + 4;
-    PushWindow(r, c, Table.PlayerCount + 4, 35);
-    FrameBox(r, c, Table.PlayerCount + 3, 34, Frame::Double, Scheme.ScoresFrameColour, Scheme.ScoresTextColour, Scheme.ShadowColour,
+    const Rect box{r, c, Table.PlayerCount + 3, 34};
+    OpenWindow window(WithShadow(box));
+    FrameBox(box, Frame::Double, Scheme.ScoresFrameColour, Scheme.ScoresTextColour, Scheme.ShadowColour,
              Scheme.ScoresTextColour, "Stats after game " + NumText(Scores.GameNo, 2));
     WriteAt(r + 1, c + 2, ColourOf(7, 15), "Player      Low  Avg High Wins");
     for (int i = 1; i <= Table.PlayerCount; ++i) {
@@ -37,8 +39,7 @@ void ShowStats() {
         WriteAt(row, c + 24, attr, NumText(st.High, 3));
         WriteAt(row, c + 29, attr, NumText(st.Wins, 3));
     }
-    WaitToClose(Help::Statistics, Rect{r, c, Table.PlayerCount + 3, 34});
-    PopWindow();
+    WaitToClose(Help::Statistics, box);
 }
 
 }  // namespace tw

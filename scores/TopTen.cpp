@@ -6,8 +6,9 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <cstdlib>
 #include <cstring>
+#include <functional>
+#include <optional>
 
 namespace tw {
 
@@ -48,27 +49,29 @@ int EnterInto(TopTenList& list, const TopTenEntry& entry) {
 // quotes the file's bytes.
 [[noreturn]] void StopOnFileError(int code, const std::string& cause, const std::string& advice,
                                   const std::string& kept = "") {
-    Machine().Fail(code, "Score file " + ScoreFileName() + " in the current directory: " + cause + "; " + advice +
+    Machine().Fail(code, "Score file " + ScoreFileName() + " " + Machine().FilePlace() + ": " + cause + "; " + advice +
                              (kept.empty() ? "" : "; " + kept) + ".");
-    std::abort();  // a backend's Fail never comes back
 }
+
+using Remedy = Platform::FileRemedy;
+std::string Advice(Remedy remedy) { return Machine().FileAdvice(remedy); }
 
 std::string Because(int err) { return std::string(" (") + std::strerror(err) + ")"; }
 
-std::string WriteAdvice(int err) {
+Remedy WriteRemedy(int err) {
     switch (err) {
     case EACCES:
     case EPERM:
     case EROFS:
-        return "make the file and its folder writable and start again";
+        return Remedy::MakeWritable;
     case ENOSPC:
     case EDQUOT:
     case EFBIG:
-        return "free some disk space and start again";
+        return Remedy::FreeSpace;
     case EISDIR:
-        return "move the folder of that name away and start again";
+        return Remedy::MoveFolderAway;
     default:
-        return "check the folder and start again";
+        return Remedy::CheckFolder;
     }
 }
 
@@ -78,13 +81,23 @@ int SaveFailureCode(int err) {
     return err == ENOSPC || err == EDQUOT || err == EFBIG || err == EIO ? 101 : err;
 }
 
-// A save that cannot happen leaves the list in a file of its own in the state
-// folder; the words for the report say where it went, or that it went nowhere.
-std::string KeepSpare(const TopTenList& list, const std::string& what) {
-    std::string path;
-    int err = Machine().KeepSpareFile(Texts.Title, ScoreFileName(), EncodeTopTen(list), path);
-    if (err != 0) return what + " could not be kept elsewhere either" + Because(err);
-    return what + " is kept in " + path;
+// What a spare copy holds, for the words of the report: a list that may
+// take the file's place; the file's list as it stood while another holds
+// the file; or this run's list without the file as it is now.
+enum class SpareHolds { WholeList, ListAsItStood, RunOnly };
+
+// A save that cannot happen leaves the list where the machine keeps such
+// copies; the words for the report say where it went, or that it is lost.
+std::string KeepSpare(const TopTenList& list, SpareHolds holds) {
+    std::string place;
+    int err = Machine().KeepSpareFile(Texts.Title, ScoreFileName(), EncodeTopTen(list), place);
+    if (err != 0) return "this run's list is lost: it could not be kept elsewhere either (" + place + ")";
+    switch (holds) {
+    case SpareHolds::WholeList: return "this run's list is kept in " + place + ", " + Advice(Remedy::PutSpareInPlace);
+    case SpareHolds::ListAsItStood: return "this run's list is kept in " + place + ", with the file's entries as they stood";
+    case SpareHolds::RunOnly: break;
+    }
+    return "this run's list is kept in " + place + ", but not what the file holds now, which could not be read";
 }
 
 // The list to write over the file as it is now: the list the players saw
@@ -99,54 +112,119 @@ TopTenList ListToWrite(const std::vector<uint8_t>& fileNow, const std::vector<To
     return list;
 }
 
+// Bytes that hold a list this game can take as its own: none (a file made
+// by touch) or exactly one list. Longer ones may be anything.
+bool HoldsAList(const std::vector<uint8_t>& bytes) {
+    return bytes.empty() || bytes.size() == static_cast<size_t>(ScoreFileSize);
+}
+
+// For a file that may not be replaced: its list as it can be read now,
+// without the right to write it, with this run's entries entered; the spare
+// copy then loses nobody's entries when it takes the file's place.
+std::string KeepWithFilesList(const std::string& name, const std::vector<TopTenEntry>& entries, SpareHolds holds) {
+    std::vector<uint8_t> bytes;
+    int err = 0;
+    if (Machine().ReadWholeFile(name, false, bytes, err) == FileStatus::Ok && HoldsAList(bytes))
+        return KeepSpare(ListToWrite(bytes, entries), holds);
+    return KeepSpare(ListToWrite(Scores.TopTenFileBytes, entries), SpareHolds::RunOnly);
+}
+
 bool PeopleEntered() {
     return std::any_of(Scores.TopTenNewEntries.begin(), Scores.TopTenNewEntries.end(),
                        [](const NewTopTenEntry& e) { return !e.InDemo; });
 }
 
-// Saves this run's entries (with those of demonstration games, or without)
-// into the score file, under its lock: the file is read again first, so a
-// file another copy has changed keeps its entries, and a file that exists
-// but cannot be read is never written over.
-void SaveEntries(bool withDemoEntries) {
-    std::vector<TopTenEntry> entries;
-    for (const NewTopTenEntry& e : Scores.TopTenNewEntries)
-        if (withDemoEntries || !e.InDemo) entries.push_back(e.Entry);
-    const std::string name = ScoreFileName();
+constexpr int64_t LockMomentMs = 500;      // a wait longer than this says why the game stands still
+constexpr int64_t LockPatienceMs = 30000;  // and this long is enough: another copy saves in a blink
+constexpr int LockPollMs = 50;
+
+// The score file's lock, waited for while another copy (or anything else)
+// holds it. The waits are the machine's, so a signal meanwhile ends the
+// program as at any other moment. nullptr when the patience ran out.
+std::unique_ptr<Platform::FileLock> WaitForLock(const std::string& name, bool exclusive, LockPatience patience) {
+    const int64_t start = Machine().NowMs();
+    const int64_t limit = patience == LockPatience::Full ? LockPatienceMs : LockMomentMs;
+    std::optional<MessageWindow> notice;
+    for (;;) {
+        std::unique_ptr<Platform::FileLock> lock = Machine().LockFile(name, exclusive);
+        const int64_t waited = Machine().NowMs() - start;
+        if (lock || waited >= limit) return lock;
+        if (!notice && waited >= LockMomentMs) {
+            const std::string text = "Waiting for another copy of " + Texts.Title + " to let go of " + name;
+            notice.emplace(11, CentreCol(static_cast<int>(text.size()) + 4), Scheme.ErrorBg, text);
+        }
+        Machine().Delay(LockPollMs);
+    }
+}
+
+// Why a save did not happen: the stop's code, its cause and advice, and the
+// spare copy to keep when the failure is reported (made only then).
+struct SaveFailure {
+    int Code;
+    std::string Cause;
+    std::string Advice;
+    std::function<std::string()> KeepSpareCopy;
+};
+
+// Reads the file as it is now, under the save's lock, into fileNow; why it
+// may not be written over, when it may not.
+std::optional<SaveFailure> CheckFileNow(const std::string& name, const std::vector<TopTenEntry>& entries,
+                                        std::vector<uint8_t>& fileNow) {
     // The list as this run knows it, for the spare file when the file as it
     // is now cannot be had.
-    auto keepUnread = [&entries] { return KeepSpare(ListToWrite(Scores.TopTenFileBytes, entries), "this run's list"); };
+    auto runsList = [entries] { return KeepSpare(ListToWrite(Scores.TopTenFileBytes, entries), SpareHolds::RunOnly); };
+    auto filesList = [name, entries](SpareHolds holds) {
+        return [name, entries, holds] { return KeepWithFilesList(name, entries, holds); };
+    };
+    int err = 0;
+    const FileStatus status = Machine().ReadWholeFile(name, true, fileNow, err);
+    if (status == FileStatus::CannotOpen && err == EISDIR)
+        return SaveFailure{err, "not saved, a folder has its name", Advice(Remedy::MoveFolderAway), [entries] {
+                               return KeepSpare(ListToWrite(Scores.TopTenFileBytes, entries), SpareHolds::WholeList);
+                           }};
+    if (status == FileStatus::CannotOpen && err != ENOENT)  // a missing file is made
+        return SaveFailure{err, "not saved, it could not be opened for reading and writing" + Because(err),
+                           Advice(Remedy::ReadAndWrite), filesList(SpareHolds::WholeList)};
+    if (status == FileStatus::ReadError)
+        return SaveFailure{100, "not saved, it could not be read" + Because(err), Advice(Remedy::MoveDamagedAway),
+                           runsList};
+    if (fileNow.size() > static_cast<size_t>(ScoreFileSize))
+        return SaveFailure{100,
+                           "not saved, it is longer than " + std::to_string(ScoreFileSize) +
+                               " bytes, so it is no score file this game wrote",
+                           Advice(Remedy::MoveOtherFileAway), [fileNow, entries] {
+                               return KeepSpare(ListToWrite(fileNow, entries), SpareHolds::WholeList);
+                           }};
+    if (!HoldsAList(fileNow))
+        return SaveFailure{100, "not saved, it is damaged (shorter than " + std::to_string(ScoreFileSize) + " bytes)",
+                           Advice(Remedy::MoveDamagedAway), runsList};
+    return std::nullopt;
+}
+
+// Writes this run's entries into the score file, under its lock: the file is
+// read again first, so a file another copy has changed keeps its entries,
+// and a file that exists but cannot be read, or holds bytes that are not a
+// list this game wrote, is never written over. Nothing when it is saved.
+std::optional<SaveFailure> WriteEntries(const std::vector<TopTenEntry>& entries, LockPatience patience) {
+    const std::string name = ScoreFileName();
     // A copy that makes the missing file while we write ours makes us start
     // over with its file; a few rounds are plenty.
     for (int round = 1;; ++round) {
-        auto lock = Machine().LockFile(name, true);
+        auto lock = WaitForLock(name, true, patience);
+        if (!lock)
+            return SaveFailure{EWOULDBLOCK, "not saved, another copy of the game (or another program) kept it locked",
+                               Advice(Remedy::EndOtherCopy),
+                               [name, entries] { return KeepWithFilesList(name, entries, SpareHolds::ListAsItStood); }};
         std::vector<uint8_t> fileNow;
-        int err = 0;
-        switch (Machine().ReadWholeFile(name, true, fileNow, err)) {
-        case FileStatus::CannotOpen:
-            if (err == ENOENT) break;  // it is made
-            if (err == EISDIR)
-                StopOnFileError(err, "not saved, a folder has its name", WriteAdvice(err),
-                                keepUnread() + ", to be moved into its place");
-            StopOnFileError(err, "not saved, it could not be opened for reading and writing" + Because(err),
-                            "make it a file you may read and write and start again", keepUnread());
-        case FileStatus::ReadError:
-            StopOnFileError(100, "not saved, it could not be read" + Because(err),
-                            "move the damaged file away and start again", keepUnread());
-        case FileStatus::Ok:
-            if (fileNow.size() < static_cast<size_t>(ScoreFileSize))
-                StopOnFileError(100, "not saved, it is damaged (shorter than " + std::to_string(ScoreFileSize) +
-                                         " bytes)",
-                                "move the damaged file away and start again", keepUnread());
-            break;
-        }
+        if (auto refused = CheckFileNow(name, entries, fileNow)) return refused;
+
         const TopTenList list = ListToWrite(fileNow, entries);
         const std::vector<uint8_t> bytes = EncodeTopTen(list);
-        err = Machine().ReplaceFile(name, bytes);
+        const int err = Machine().ReplaceFile(name, bytes);
         if (err == EEXIST && round < 10) continue;
         if (err != 0)
-            StopOnFileError(SaveFailureCode(err), "could not be written" + Because(err), WriteAdvice(err),
-                            KeepSpare(list, "this run's list") + ", to be moved into its place");
+            return SaveFailure{SaveFailureCode(err), "could not be written" + Because(err), Advice(WriteRemedy(err)),
+                               [list] { return KeepSpare(list, SpareHolds::WholeList); }};
         if (entries.size() == Scores.TopTenNewEntries.size()) {
             Scores.TopTen = list;
             Scores.TopTenNewEntries.clear();
@@ -154,8 +232,22 @@ void SaveEntries(bool withDemoEntries) {
             std::erase_if(Scores.TopTenNewEntries, [](const NewTopTenEntry& e) { return !e.InDemo; });
         }
         Scores.TopTenFileBytes = bytes;
-        return;
+        // Saved up to now: the next save is only for what enters after this.
+        Scores.TopTenChanged = !Scores.TopTenNewEntries.empty();
+        return std::nullopt;
     }
+}
+
+// Saves this run's entries (with those of demonstration games, or without).
+// A save after a game that cannot happen is held: the run goes on, and the
+// save at its end reports it and keeps the spare copy.
+void SaveEntries(bool withDemoEntries, LockPatience patience, SaveMoment moment) {
+    std::vector<TopTenEntry> entries;
+    for (const NewTopTenEntry& e : Scores.TopTenNewEntries)
+        if (withDemoEntries || !e.InDemo) entries.push_back(e.Entry);
+    std::optional<SaveFailure> failure = WriteEntries(entries, patience);
+    if (!failure || moment == SaveMoment::AfterGame) return;
+    StopOnFileError(failure->Code, failure->Cause, failure->Advice, failure->KeepSpareCopy());
 }
 
 }  // namespace
@@ -200,42 +292,45 @@ void LoadTopTen() {
     Scores.TopTenNewEntries.clear();
     FileStatus status = FileStatus::Ok;
     {
-        auto lock = Machine().LockFile(name, false);  // never half of another copy's rewrite
+        auto lock = WaitForLock(name, false, LockPatience::Full);  // never half of another copy's rewrite
+        if (!lock)
+            StopOnFileError(EWOULDBLOCK, "could not be read, another copy of the game (or another program) kept it locked",
+                            Advice(Remedy::EndOtherCopy));
         status = Machine().ReadWholeFile(name, /*needWrite*/ true, data, err);
     }
-    switch (status) {
-    case FileStatus::CannotOpen:
-        return;  // missing, or not ours to rewrite: the list stays empty, and such a file is never written over
-    case FileStatus::ReadError:
-        StopOnFileError(100, "could not be read" + Because(err), "move the damaged file away and start again");
-    case FileStatus::Ok:
-        break;
-    }
-    if (data.size() < static_cast<size_t>(ScoreFileSize))
+    // Missing, or not ours to rewrite: the list stays empty, and such a file
+    // is never written over.
+    if (status == FileStatus::CannotOpen) return;
+    if (status == FileStatus::ReadError)
+        StopOnFileError(100, "could not be read" + Because(err), Advice(Remedy::MoveDamagedAway));
+    // An empty file is an empty list (one made ready for a shared list);
+    // one cut short is damaged.
+    if (!data.empty() && data.size() < static_cast<size_t>(ScoreFileSize))
         StopOnFileError(100, "damaged, it is shorter than " + std::to_string(ScoreFileSize) + " bytes",
-                        "move the damaged file away and start again");
+                        Advice(Remedy::MoveDamagedAway));
     DecodeTopTen(data, Scores.TopTen);
     Scores.TopTenFileBytes = std::move(data);
 }
 
-void SaveTopTen() { SaveEntries(/*withDemoEntries*/ true); }
+void SaveTopTen() { SaveEntries(/*withDemoEntries*/ true, LockPatience::Full, SaveMoment::AtEnd); }
 
-void SaveScoresIfNeeded() {
+void SaveScoresIfNeeded(SaveMoment moment, LockPatience patience) {
     if (!Options.TopTenOn) return;
     if (!Options.DemoMode) {
-        if (Scores.TopTenChanged) SaveTopTen();
+        if (Scores.TopTenChanged) SaveEntries(/*withDemoEntries*/ true, patience, moment);
     } else if (PeopleEntered()) {
         // Demonstration mode switched on after people entered the list: their
         // entries are kept, those of the demonstration games are not.
-        SaveEntries(/*withDemoEntries*/ false);
+        SaveEntries(/*withDemoEntries*/ false, patience, moment);
     }
 }
 
 void EmptyTopTen() {
-    if (Options.TopTenOn && PeopleEntered()) SaveEntries(/*withDemoEntries*/ false);
+    if (Options.TopTenOn && PeopleEntered()) SaveEntries(/*withDemoEntries*/ false, LockPatience::Full, SaveMoment::AtEnd);
     for (int i = 1; i <= 10; ++i) Scores.TopTen[i] = TopTenEntry{};
     Scores.TopTenNewEntries.clear();
     Scores.TopTenFileBytes.clear();
+    Scores.TopTenChanged = false;  // the demonstration's entries went with the list
 }
 
 void TopTenInsert(int seat) {
@@ -250,8 +345,9 @@ void TopTenInsert(int seat) {
 
 void ShowTopTen(int highlight) {
     const int c = CentreCol(39);
-    PushWindow(4, c, 14, 40);
-    FrameBox(4, c, 13, 39, Frame::HalfBlock, Scheme.TopTenFrameColour, Scheme.TopTenTextColour, Scheme.ShadowColour, Scheme.TopTenTextColour,
+    const Rect box{4, c, 13, 39};
+    OpenWindow window(WithShadow(box));
+    FrameBox(box, Frame::HalfBlock, Scheme.TopTenFrameColour, Scheme.TopTenTextColour, Scheme.ShadowColour, Scheme.TopTenTextColour,
              Texts.ScoreFileBase + " Top Ten Scores!");
     WriteAt(5, c + 1, ColourOf(Scheme.TopTenBg, 15), "      Score  Player         Date    ");
     for (int i = 1; i <= 10; ++i) {
@@ -264,10 +360,8 @@ void ShowTopTen(int highlight) {
         WriteAt(row, c + 14, Scheme.TopTenTextColour, Cut(e.Name));
         WriteAt(row, c + 26, Scheme.TopTenTextColour, Cut(e.Date));
     }
-    if (highlight >= 1 && highlight <= 10) ColourRect(highlight + 5, c + 1, 1, 37, ColourOf(0, 15));
-    WaitToClose(Help::TopTen, Rect{4, c, 13, 39});
-    PopWindow();
-    Inputs.LastKey = 0;
+    if (highlight >= 1 && highlight <= 10) ColourRect({highlight + 5, c + 1, 1, 37}, ColourOf(0, 15));
+    WaitToClose(Help::TopTen, box);
 }
 
 }  // namespace tw

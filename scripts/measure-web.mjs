@@ -1,13 +1,17 @@
 #!/usr/bin/env node
-// The web page's figures: the size of its files (raw and gzipped), the time
-// from load to the first frame, the page's CPU during the title animation
-// and at a still prompt (Chromium's TaskDuration over wall time), and the
-// work of each animation frame during the title and a dice roll.
+// The web page's figures: the size of its files (raw and gzipped; the
+// service worker, the manifest and its icons included), the time from load
+// to the first frame (online, and offline from the service worker's cache
+// after a first visit), the page's CPU during the title animation and at a
+// still prompt (Chromium's TaskDuration over wall time) on a desktop and on
+// a phone (Pixel 5 emulation), and the work of each animation frame during
+// the title and a dice roll.
 //
 //   node scripts/measure-web.mjs PAGE-DIR     (e.g. build-test/web/page)
 import fs from "node:fs";
 import path from "node:path";
 import zlib from "node:zlib";
+import { KnownDevices } from "puppeteer-core";
 import { Game, launch, serve } from "../tests/web/lib.mjs";
 
 const pageDir = path.resolve(process.argv[2] || "build-web/page");
@@ -60,15 +64,35 @@ async function frameWork(page, from, to) {
 const show = (f) => `${f.frames} frames; work per frame p50 ${round(f.p50, 3)} ms, p95 ${round(f.p95, 3)} ms, max ${round(f.max, 3)} ms; ` +
   `frame interval p50 ${round(f.gapP50, 1)} ms, max ${round(f.gapMax, 1)} ms`;
 
+// Each load in a fresh context (no cache, no service worker yet).
 const firsts = [];
 for (let i = 0; i < Loads; ++i) {
-  const page = await chromium.browser.newPage();
+  const context = await chromium.browser.createBrowserContext();
+  const page = await context.newPage();
   await new Game(page).open(`${server.url}#test`);
   firsts.push(await page.evaluate(() => tumblewicketTest.frames().first));
-  await page.close();
+  await context.close();
 }
-console.log(`Load to first frame (${Loads} loads, local server): median ${round(quantile(firsts, 0.5), 1)} ms, ` +
+console.log(`Load to first frame (${Loads} first visits, local server): median ${round(quantile(firsts, 0.5), 1)} ms, ` +
   `max ${round(Math.max(...firsts), 1)} ms`);
+
+// After one visit, with the network off: the page from the worker's cache.
+{
+  const context = await chromium.browser.createBrowserContext();
+  const page = await context.newPage();
+  await new Game(page).open(`${server.url}#test`);
+  await page.waitForFunction(() => navigator.serviceWorker.controller !== null, { timeout: 30000 });
+  await page.setOfflineMode(true);
+  const offline = [];
+  for (let i = 0; i < Loads; ++i) {
+    await page.reload();
+    await new Game(page).open(page.url());
+    offline.push(await page.evaluate(() => tumblewicketTest.frames().first));
+  }
+  console.log(`Load to first frame offline (${Loads} reloads from the service worker's cache): ` +
+    `median ${round(quantile(offline, 0.5), 1)} ms, max ${round(Math.max(...offline), 1)} ms`);
+  await context.close();
+}
 
 const page = await chromium.browser.newPage();
 const game = new Game(page);
@@ -82,17 +106,8 @@ console.log(`CPU during the title animation: TaskDuration ${round(100 * title.ta
 const titleFrames = await frameWork(page, t0 + 500, t0 + 500 + WindowMs);
 console.log(`  title animation: ${show(titleFrames)}`);
 
-await game.waitFor("AnyKey-Continue");
-await game.key("Space");
-await game.waitFor("This program is dedicated to my family");
-await game.key("Space");
-await game.waitFor(" 1:");
-await game.type("Measure");
-await game.key("Enter");
-await game.waitFor(" 2:");
-await game.key("Enter");
-await game.waitFor("Play against the PC?");
-await game.key("n");
+await game.passShowScreens();
+await game.enterOnePlayer("Measure");
 await game.waitFor("Press ◄┘ to roll!");
 await sleep(1000);
 const prompt = await cpuOver(page, WindowMs);
@@ -104,6 +119,31 @@ await game.key("Enter");
 await game.waitFor("◄┘-Done ←→↑↓-Select");
 const r1 = await page.evaluate(() => performance.now());
 console.log(`  dice roll (${round(r1 - r0, 0)} ms): ${show(await frameWork(page, r0, r1))}`);
+
+// A phone: the roll prompt reached by taps and its keyboard, then still.
+{
+  const phone = await chromium.browser.newPage();
+  await phone.emulate(KnownDevices["Pixel 5"]);
+  const g = new Game(phone);
+  g.timeoutMs = 120000;
+  await g.open(`${server.url}#test`);
+  await g.passShowScreens({ taps: true });
+  await g.waitFor(" 1:");
+  await g.atPrompt();
+  for (const ch of "Measure") await phone.keyboard.sendCharacter(ch);
+  await phone.keyboard.press("Enter");
+  await g.waitFor(" 2:");
+  await phone.keyboard.press("Enter");
+  const question = await g.waitFor("Play against the PC?");
+  const row = question.rows.findIndex((r) => r.includes("Yes  No"));
+  await g.tap(row + 1, question.rows[row].indexOf("No") + 1);
+  await g.waitFor("Press ◄┘ to roll!");
+  await sleep(1000);
+  const still = await cpuOver(phone, WindowMs);
+  console.log(`CPU at the roll prompt on a phone (Pixel 5): TaskDuration ${round(100 * still.task, 2)} % of ${round(still.wallS, 1)} s, ` +
+    `ScriptDuration ${round(100 * still.script, 2)} %`);
+  await phone.close();
+}
 
 await chromium.close();
 server.close();

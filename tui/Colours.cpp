@@ -57,15 +57,7 @@ void SetupColours() {
     Scheme.QuestionTextColour = ColourOf(Scheme.QuestionBg, 1);
     Scheme.HelpFrameColour = ColourOf(Scheme.HelpBg, 14);
     Scheme.HelpTextColour = ColourOf(Scheme.HelpBg, 0);
-
-    static constexpr int SeatColours[8] = {0, 10, 12, 11, 13, 14, 9, 8};
-    if (Options.MonoScheme) {
-        Scheme.ShadowColour = ColourOf(0, 7);
-        for (int p = 1; p <= 7; ++p) Table.Seats[p].Colour = 14;
-    } else {
-        Scheme.ShadowColour = ColourOf(0, 8);
-        for (int p = 1; p <= 7; ++p) Table.Seats[p].Colour = SeatColours[p];
-    }
+    Scheme.ShadowColour = ColourOf(0, Options.MonoScheme ? 7 : 8);
 }
 
 void SetBorder(int colour) {

@@ -4,10 +4,6 @@
 
 namespace tw {
 
-namespace {
-CommandHandler Dispatcher = nullptr;
-}
-
 const std::array<CommandKey, 12> CommandKeys = {{
     {'S', "S", "ound", Command::Sound},
     {'F', "F", "ast", Command::Fast},
@@ -25,14 +21,18 @@ const std::array<CommandKey, 12> CommandKeys = {{
 
 const CommandKey* CommandOfKey(uint8_t key) {
     for (const CommandKey& command : CommandKeys)
-        if (command.key == UpCase(key)) return &command;
+        if (command.Key == UpCase(key)) return &command;
     return nullptr;
 }
 
-void SetCommandHandler(CommandHandler handler) { Dispatcher = handler; }
+void SetCommandHandler(CommandHandler handler) { Inputs.Dispatcher = handler; }
 
-void HandCommandUp(uint8_t key) {
-    if (Dispatcher != nullptr && Dispatcher(key) == CommandOutcome::Leave) throw LeaveProgram{};
+void HandCommandUp(uint8_t key, int screen) {
+    const CommandKey* command = CommandOfKey(key);
+    if (command == nullptr) return;
+    if ((command->Command == Command::Exit || command->Command == Command::FakeDos) && screen != Platform::LocalScreen)
+        return;
+    if (Inputs.Dispatcher != nullptr && Inputs.Dispatcher(key) == CommandOutcome::Leave) throw LeaveProgram{};
 }
 
 }  // namespace tw

@@ -1,6 +1,7 @@
 // The imitation DOS prompt that hides the game.
 #include "tui/Tui.h"
 
+#include <optional>
 #include <string>
 
 namespace tw {
@@ -23,7 +24,7 @@ bool IsReturnWord(const std::string& line) { return line == InCase(ReturnWord, t
 }  // namespace
 
 void ShowFakeDos() {
-    PushWindow(1, 1, 25, 80);
+    std::optional<OpenWindow> window(WholeScreen);
     SetBorder(0);
     Machine().ConsoleSetColour(0x07);
     Machine().ConsoleClear();  // also puts the console cursor at row 1, column 1
@@ -42,7 +43,7 @@ void ShowFakeDos() {
     } while (!IsReturnWord(line));
 
     SetBorder(Scheme.BackdropBg);
-    PopWindow();
+    window.reset();
     SetCursorShape(CursorHidden);
 }
 

@@ -9,8 +9,8 @@ namespace tw {
 namespace {
 
 struct HelpText {
-    std::string_view title;
-    std::array<std::string_view, 10> lines;
+    std::string_view Title;
+    std::array<std::string_view, 10> Lines;
 };
 
 // The topics in the order of Help, from NamePrompts. Some lines carry trailing blanks; the window's interior is
@@ -131,27 +131,28 @@ const std::array<HelpText, HelpTopicCount> HelpTopics = {{
 
 }  // namespace
 
+// The help window's frame; its text lies inside, a column in from each side.
+constexpr Rect HelpBox{6, 20, 14, 44};
+
 void ShowHelp(Help topic) {
     const int n = static_cast<int>(topic);
     if (n < 1 || n > HelpTopicCount) return;
     const HelpText& help = HelpTopics[static_cast<size_t>(n - 1)];
 
-    PushWindow(6, 20, 15, 45);
-    FrameBox(6, 20, 14, 44, Frame::HalfBlock, Scheme.HelpFrameColour, Scheme.HelpTextColour, Scheme.ShadowColour, Scheme.HelpTextColour,
-             "Help (" + std::string(help.title) + ")");
+    OpenWindow window(WithShadow(HelpBox));
+    FrameBox(HelpBox, Frame::HalfBlock, Scheme.HelpFrameColour, Scheme.HelpTextColour, Scheme.ShadowColour, Scheme.HelpTextColour,
+             "Help (" + std::string(help.Title) + ")");
     const Legend savedLegend = Inputs.LegendNo;
 
     SetLegend(Legend::HelpWindow);
-    FillRect(7, 21, 12, 42, Scheme.HelpTextColour, ' ');
-    for (size_t i = 0; i < help.lines.size(); ++i)
-        WriteAt(8 + static_cast<int>(i), 22, Scheme.HelpTextColour, help.lines[i]);
+    FillRect({7, 21, 12, 42}, Scheme.HelpTextColour, ' ');
+    for (size_t i = 0; i < help.Lines.size(); ++i)
+        WriteAt(8 + static_cast<int>(i), 22, Scheme.HelpTextColour, help.Lines[i]);
     // No automatic answer in demonstration mode, and F1 inside help is just
     // another ignored key.
-    WaitToClose(Help::None, Rect{6, 20, 14, 44}, Legend::HelpWindow, KeyList({Key::Enter, Key::PgUp, Key::PgDn}),
-                nullptr, Closing{Key::Enter, false});
+    WaitToClose(Help::None, HelpBox, Legend::HelpWindow, nullptr, Closing{Key::Enter, false});
 
     SetLegend(savedLegend);
-    PopWindow();
 }
 
 }  // namespace tw

@@ -11,16 +11,16 @@ namespace tw {
 namespace {
 
 struct LegendItem {
-    std::string_view key;
-    std::string_view label;
-    uint8_t code = 0;  // 0: a label only, a click on it gives no key
+    std::string_view Key;
+    std::string_view Label;
+    uint8_t Code = 0;  // 0: a label only, a click on it gives no key
 };
 
 struct LegendLayout {
-    Legend legend;
-    int width;  // the width the layout is centred on
-    std::array<LegendItem, 5> items;  // unused entries have an empty key text
-    bool commands = false;            // the command keys follow the items
+    tw::Legend Legend;
+    int Width;                        // the width the layout is centred on
+    std::array<LegendItem, 5> Items;  // unused entries have an empty key text
+    bool Commands = false;            // the command keys follow the items
 };
 
 const std::array<LegendLayout, 10> LegendLayouts = {{
@@ -56,20 +56,10 @@ void AddLegendItem(int& column, int gap, std::string_view keyText, std::string_v
     column += static_cast<int>(labelText.size());
 }
 
-bool CurrentSeatIsComputer() {
-    return Table.CurPlayer >= 1 && Table.CurPlayer <= 7 && Table.Seats[Table.CurPlayer].IsComputer;
-}
-
 }  // namespace
 
-std::string KeyList(std::initializer_list<uint8_t> keys) {
-    std::string list;
-    for (uint8_t k : keys) list += static_cast<char>(k);
-    return list;
-}
-
 void ClearLegend() {
-    FillRect(25, 1, 1, 80, Scheme.BackdropColour, ' ');
+    FillRect({25, 1, 1, 80}, Scheme.BackdropColour, ' ');
     Inputs.LegendMap.fill(0);
     Inputs.LegendNo = Legend::None;
 }
@@ -77,47 +67,33 @@ void ClearLegend() {
 void SetLegend(Legend n) {
     ClearLegend();
     for (const LegendLayout& layout : LegendLayouts) {
-        if (layout.legend != n) continue;
+        if (layout.Legend != n) continue;
         int column = 0;
-        int gap = CentreCol(layout.width);
-        for (const LegendItem& item : layout.items) {
-            if (item.key.empty()) break;
-            AddLegendItem(column, gap, item.key, item.label, item.code);
+        int gap = CentreCol(layout.Width);
+        for (const LegendItem& item : layout.Items) {
+            if (item.Key.empty()) break;
+            AddLegendItem(column, gap, item.Key, item.Label, item.Code);
             gap = 1;
         }
-        if (!layout.commands) continue;
+        if (!layout.Commands) continue;
         for (const CommandKey& command : CommandKeys)
-            if (!command.legendKey.empty()) AddLegendItem(column, 1, command.legendKey, command.legendLabel, command.key);
+            if (!command.LegendKey.empty()) AddLegendItem(column, 1, command.LegendKey, command.LegendLabel, command.Key);
     }
     Inputs.LegendNo = n;
 }
 
-bool MouseIn(int row, int col, int height, int width) {
-    return col <= Inputs.MouseCol && Inputs.MouseCol < col + width && row <= Inputs.MouseRow && Inputs.MouseRow < row + height;
-}
-
 namespace {
-
-int PlayerAnswering = 0;
-int InputWaitDepth = 0;
 
 // One key from the keyboard buffer: a character, or the scan code of an
 // extended key plus 128. Nothing when only the first half of one is there.
 Input TakeKey() {
-    uint8_t code = Machine().ReadKey();
-    if (code != 0) return Input::OfKey(code);
-    if (!Machine().KeyWaiting()) return {};
-    return Input::OfKey(static_cast<uint8_t>(Machine().ReadKey() + 128), true);
-}
-
-// The wait's outcome stays visible under the names the game has always had.
-Input Noted(Input in) {
-    Inputs.LastKey = in.key;
-    Inputs.MouseButtons = in.buttons;
-    if (in.buttons != 0) {
-        Inputs.MouseRow = in.row;
-        Inputs.MouseCol = in.col;
-    }
+    const int screen = Machine().KeyScreen();
+    Input in;
+    if (uint8_t code = Machine().ReadKey(); code != 0)
+        in = Input::OfKey(code);
+    else if (Machine().KeyWaiting())
+        in = Input::OfKey(static_cast<uint8_t>(Machine().ReadKey() + 128), true);
+    in.Screen = screen;
     return in;
 }
 
@@ -127,6 +103,7 @@ Input Noted(Input in) {
 Input DemoPause() {
     constexpr int64_t Step = 50;
     const int64_t end = Machine().NowMs() + (Options.FastMode ? 0 : 1000);
+    Machine().Pump();
     for (bool paused = false;; paused = true) {
         if (Machine().KeyWaiting()) {
             Input in = TakeKey();
@@ -138,72 +115,85 @@ Input DemoPause() {
     }
 }
 
+// A press of the mouse's buttons, if one came: a left click on a legend item
+// is that item's key.
+Input TakeClick() {
+    const CellMouse mouse = MouseCellStatus();
+    if (mouse.Buttons <= 0) return {};
+    const uint8_t legendKey =
+        mouse.Buttons == 1 && mouse.Row == 25 ? Inputs.LegendMap[static_cast<size_t>(mouse.Col)] : 0;
+    Input in = legendKey != 0 ? Input::OfKey(legendKey, legendKey >= 128) : Input{InputKind::Click};
+    in.Buttons = mouse.Buttons;
+    in.Row = mouse.Row;
+    in.Col = mouse.Col;
+    in.Screen = Machine().MouseScreen();
+    return in;
+}
+
 }  // namespace
 
 InputWait::InputWait() {
-    if (Inputs.MousePresent && InputWaitDepth++ == 0) Machine().BeginInputWait();
+    if (Inputs.MousePresent && Inputs.WaitDepth++ == 0) Machine().BeginInputWait();
 }
 
 InputWait::~InputWait() {
-    if (Inputs.MousePresent && --InputWaitDepth == 0) Machine().EndInputWait();
+    if (Inputs.MousePresent && --Inputs.WaitDepth == 0) Machine().EndInputWait();
 }
 
-PlayerAnswers::PlayerAnswers() { ++PlayerAnswering; }
-PlayerAnswers::~PlayerAnswers() { --PlayerAnswering; }
+PlayerAnswers::PlayerAnswers() { ++Inputs.PersonAnswering; }
+PlayerAnswers::~PlayerAnswers() { --Inputs.PersonAnswering; }
 
-bool DemoAnswers() { return Options.DemoMode && PlayerAnswering == 0; }
+// Once the screen has gone, the computer keeps the seat to the end of the
+// turn, even if the screen comes back meanwhile.
+bool SeatAway() {
+    if (Inputs.TurnScreen != Platform::AnyScreen && !Inputs.ComputerStandsIn &&
+        !Machine().ScreenPresent(Inputs.TurnScreen))
+        Inputs.ComputerStandsIn = true;
+    return Inputs.ComputerStandsIn;
+}
 
-namespace {
+bool DemoAnswers() { return (Options.DemoMode && Inputs.PersonAnswering == 0) || SeatAway(); }
 
-// Block: wait until a key or a button comes; otherwise look once.
-Input TakeInput(bool showCursor, bool block) {
+bool ComputerPlaysPeople() { return Options.DemoMode || SeatAway(); }
+
+Input ReadInput(bool showCursor, WaitKind kind) {
     if (Inputs.MousePresent && Inputs.MouseCursorOn) MouseShow();
     // The mouse status from here on is this wait's: a button still held from
     // the previous wait does not end this one too.
     InputWait wait;
     SetCursorVisibility(showCursor ? CursorShown : CursorOff);
 
+    // One pump, then looks; a person's wait idles (and so pumps) between them.
+    Machine().Pump();
     Input in;
     for (;;) {
-        if (Machine().KeyWaiting()) {
-            in = TakeKey();
-            if (!in.IsNothing()) break;
-        }
-        if (Inputs.MousePresent) {
-            int buttons = 0, col = 1, row = 1;
-            MouseStatus(buttons, col, row);
-            if (buttons > 0) {
-                const uint8_t legendKey = buttons == 1 && row == 25 ? Inputs.LegendMap[static_cast<size_t>(col)] : 0;
-                in = {legendKey != 0 ? Input::Kind::Key : Input::Kind::Click, legendKey, false, buttons, row, col};
-                break;
-            }
-        }
-        if (!block) break;
+        if (Machine().KeyWaiting()) in = TakeKey();
+        if (in.IsNothing() && Inputs.MousePresent) in = TakeClick();
+        if (!in.IsNothing() || kind == WaitKind::LookOnce) break;
+        // The seat's screen went away while its turn waited: the computer
+        // answers from here on.
+        if (SeatAway()) break;
         Machine().Idle();
     }
 
     if (Inputs.MousePresent && Inputs.MouseCursorOn) MouseHide();
-    return Noted(in);
+    return in;
 }
 
-}  // namespace
-
-Input ReadInput(bool showCursor, const std::string& keys) { return TakeInput(showCursor, !keys.empty()); }
-
-Input WaitKey(Help helpTopic, Legend legend, bool showCursor, const std::string& keys) {
+Input WaitKey(Help helpTopic, Legend legend, bool showCursor) {
     if (legend != Inputs.LegendNo) SetLegend(legend);
     for (;;) {
-        // Only a computer's seat looks once and goes on; a person's wait
-        // waits, whatever keys it is interested in.
-        Input in = DemoAnswers() ? DemoPause() : TakeInput(showCursor, !keys.empty() || !CurrentSeatIsComputer());
-        if (in.IsKey(Key::F1) && helpTopic != Help::None) {
-            // The help's closing key or click is the help's: the prompt goes
-            // on waiting.
-            ShowHelp(helpTopic);
-            continue;
-        }
-        if (!in.IsNothing() || CurrentSeatIsComputer()) return Noted(in);
+        Input in = DemoAnswers() ? DemoPause() : ReadInput(showCursor, WaitKind::ForPerson);
+        if (in.IsNothing()) continue;  // taken over by the computer: it answers next time round
+        // The help's closing key or click is the help's: the prompt goes on
+        // waiting.
+        if (!in.IsKey(Key::F1) || helpTopic == Help::None) return in;
+        ShowHelp(helpTopic);
     }
+}
+
+void PassOnUnusedKey(const Input& in) {
+    if (DemoAnswers() && CommandOfKey(in.GameKey()) != nullptr) HandCommandUp(in.GameKey(), in.Screen);
 }
 
 }  // namespace tw

@@ -23,9 +23,9 @@ bool AtWordStart(const std::string& text, int pos) { return pos > 1 && BlankAt(t
 // Printable characters, and the accented letters of code page 437 (typed
 // ones, not extended keys, whose codes overlap them).
 bool IsTextCharacter(const Input& in) {
-    const uint8_t c = in.key;
+    const uint8_t c = in.Key;
     if (c >= 32 && c <= 126) return true;
-    return !in.extended && ((c >= 128 && c <= 154) || (c >= 160 && c <= 165));
+    return !in.Extended && ((c >= 128 && c <= 154) || (c >= 160 && c <= 165));
 }
 
 int WithinField(int pos, int width) { return std::max(1, std::min(pos, width)); }
@@ -46,7 +46,7 @@ void DrawField(int row, int col, int width, int attr, std::string_view s) {
     std::string_view shown = s.substr(0, static_cast<size_t>(std::max(width, 0)));
     WriteAt(row, col, attr, shown);
     int used = static_cast<int>(shown.size());
-    if (used < width) FillRect(row, col + used, 1, width - used, attr, ' ');
+    if (used < width) FillRect({row, col + used, 1, width - used}, attr, ' ');
 }
 
 std::string TrimBlanks(bool leading, bool trailing, std::string s) {
@@ -86,12 +86,12 @@ Input EditLine(int row, int col, int width, int attr, EditMode mode, bool trimLe
         SetCursorVisibility(CursorShown);
         MoveCursor(row, col + pos - 1);
 
-        in = WaitKey(helpTopic, legend, true, "");
-        uint8_t key = in.key;
+        in = WaitKey(helpTopic, legend, true);
+        uint8_t key = in.Key;
         int length = static_cast<int>(text.size());
         // A typed accented letter shares its code with an extended key: only
         // extended keys and control characters are the editor's commands.
-        const uint8_t command = in.extended || key < 32 ? key : 0;
+        const uint8_t command = in.Extended || key < 32 ? key : 0;
         switch (command) {
         case Key::End: pos = length + 1; break;
         case Key::Home: pos = 1; break;
@@ -115,7 +115,7 @@ Input EditLine(int row, int col, int width, int attr, EditMode mode, bool trimLe
             pos = std::max(pos - 1, 1);
             break;
         default:
-            if (in.kind != Input::Kind::Key || !IsTextCharacter(in)) {
+            if (in.Kind != InputKind::Key || !IsTextCharacter(in)) {
                 editing = false;
                 break;
             }

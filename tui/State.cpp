@@ -4,7 +4,6 @@ namespace tw {
 
 OptionFlags Options;
 SeatTable Table;
-ScreenLayout Layout;
 ColourScheme Scheme;
 WindowStack Windows;
 InputState Inputs;

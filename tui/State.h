@@ -1,6 +1,6 @@
 // What the text user interface keeps between calls: the options, the seats
 // at the table, the screen layout, the colour scheme, the window stack, the
-// input the last wait took and the program's fixed texts. The layers above
+// legend row, the mouse and the program's fixed texts. The layers above
 // read and set these; each part is one record with one instance.
 #pragma once
 
@@ -34,6 +34,7 @@ struct PlayerSlot {
     bool IsComputer = false;  // the computer plays this seat
     int Colour = 10;          // foreground colour number of the seat
     int16_t Score = 0;        // points in the game being played
+    int Screen = 0;           // the screen that plays it (see Platform::KeyScreen)
 };
 
 // The seats and whose turn it is.
@@ -44,15 +45,17 @@ struct SeatTable {
 };
 extern SeatTable Table;
 
-// Where the board and its companions sit on the screen.
+// Where the board and its companions sit on the screen. The board, the
+// turns and the score windows all place themselves by it, so it lives in
+// the layer they share; it never changes.
 struct ScreenLayout {
-    int BoardTop = 1;       // row above the doors
-    int BoardLeft = 7;      // column of the door board's left edge
-    int DoorDrop = 6;       // rows a pulled door falls
-    int MessageRow = 15;    // top row of the turn's message boxes
-    int ScoreboardCol = 7;  // left column of the scoreboard window
+    static constexpr int BoardTop = 1;       // row above the doors
+    static constexpr int BoardLeft = 7;      // column of the door board's left edge
+    static constexpr int DoorDrop = 6;       // rows a pulled door falls
+    static constexpr int MessageRow = DoorDrop + 8 + BoardTop;  // top row of the turn's message boxes
+    static constexpr int ScoreboardCol = 7;  // left column of the scoreboard window (centred on 67 columns)
 };
-extern ScreenLayout Layout;
+constexpr ScreenLayout Layout;
 
 // The colour scheme: background colour numbers and attribute bytes by role.
 struct ColourScheme {
@@ -91,8 +94,8 @@ extern ColourScheme Scheme;
 
 // One saved rectangle under an open window.
 struct WindowLevel {
-    CellBuffer Cells{};                  // the screen under the window
-    int Row = 0, Col = 0, Rows = 0, Cols = 0;  // where it was
+    CellBuffer Cells{};  // the screen under the window
+    Rect Box;            // where it was
 };
 
 // The open windows, innermost last.
@@ -101,6 +104,9 @@ struct WindowStack {
     Numbered<WindowLevel, 7> Levels{};    // levels 1..7
 };
 extern WindowStack Windows;
+
+// What the game's dispatcher says a command key did: go on, or leave.
+enum class CommandOutcome { GoOn, Leave };
 
 // The key legend on row 25.
 enum class Legend {
@@ -117,17 +123,23 @@ enum class Legend {
     YesNo,        // a yes/no question: Y, N, the cursor keys, Enter, F1
 };
 
-// What the last wait took and what the legend row offers.
+// What the legend row offers and what the mouse is doing. What a wait took
+// is its returned value, kept nowhere else.
 struct InputState {
-    uint8_t LastKey = 0;                  // the key of the last wait (0 none)
     Legend LegendNo = Legend::None;       // the legend row showing
     std::array<uint8_t, 81> LegendMap{};  // key under each legend column 1..80
-    int MouseButtons = 0;                 // buttons of the last click
-    int MouseRow = 1;                     // where the last click was
-    int MouseCol = 1;
     bool MouseCursorOn = false;           // the mouse cursor is showing
     bool MousePresent = false;            // a mouse was found
-    std::string CursorKeys;               // the cursor keys as a key list
+    int WaitDepth = 0;                    // input waits open, one inside another
+    int PersonAnswering = 0;              // questions a person opened, still showing
+    // A shared game's turn: the screen of the seat playing (AnyScreen between
+    // turns and in the computer's), and whether that screen has gone during
+    // the turn, so that the computer finishes it.
+    int TurnScreen = Platform::AnyScreen;
+    bool ComputerStandsIn = false;
+    // The game's dispatcher of command keys (see HandCommandUp), installed at
+    // start-up; a command key goes nowhere without it.
+    CommandOutcome (*Dispatcher)(uint8_t key) = nullptr;
 };
 extern InputState Inputs;
 

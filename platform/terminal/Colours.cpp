@@ -96,16 +96,18 @@ Style StyleOf(uint8_t attr, ColourMode mode, bool swapped) {
         s.hidden = (attr & 0x77) == 0;
         break;
     }
+    // The colours exchanged are the same colours in reverse video, which
+    // takes fewer bytes to turn on and off between a block and the half
+    // blocks beside it than two colours.
     if (swapped) {
         if (mode == ColourMode::Monochrome) {
-            s.reverse = !s.reverse;
-        } else if (mode == ColourMode::Ansi8) {
-            // No bright backgrounds here: the block's colour loses its bold.
-            s.fg = static_cast<uint32_t>(AnsiOfPc[bg]);
-            s.bg = static_cast<uint32_t>(AnsiOfPc[fg & 7]);
-            s.bold = false;
+            // Black on black shows nothing, whichever way round.
+            s.reverse = s.hidden ? s.reverse : !s.reverse;
         } else {
-            std::swap(s.fg, s.bg);
+            s.reverse = true;
+            // No bright backgrounds in 8 colours: the block's colour loses
+            // its bold, which some terminals would show in the background.
+            if (mode == ColourMode::Ansi8) s.bold = false;
         }
     }
     return s;
@@ -120,10 +122,13 @@ std::string SgrChange(const Style& from, bool fromKnown, const Style& to, Colour
     };
     // Attributes can only be switched off one by one on some terminals; a
     // reset is the portable way, after which everything is given again.
-    bool reset = !fromKnown || (from.bold && !to.bold) || (from.reverse && !to.reverse);
+    // Terminals with colours all know reverse video off (27).
+    const bool reverseOff = from.reverse && !to.reverse;
+    bool reset = !fromKnown || (from.bold && !to.bold) || (reverseOff && mode == ColourMode::Monochrome);
     if (reset) add("0");
     if (to.bold && (reset || !from.bold)) add("1");
     if (to.reverse && (reset || !from.reverse)) add("7");
+    if (reverseOff && !reset) add("27");
     if (mode != ColourMode::Monochrome) {
         if (reset || from.fg != to.fg) AppendColour(params, true, to.fg, mode);
         if (reset || from.bg != to.bg) AppendColour(params, false, to.bg, mode);

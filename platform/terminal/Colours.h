@@ -34,8 +34,8 @@ struct Style {
     bool operator==(const Style&) const = default;
 };
 
-// swapped: the attribute's colours exchanged, for a glyph that stands in for
-// its complement (a blank in the colour of a full block).
+// swapped: the attribute's colours exchanged (by reverse video), for a glyph
+// that stands in for its complement (a blank in the colour of a full block).
 Style StyleOf(uint8_t attr, ColourMode mode, bool swapped = false);
 
 // The SGR sequence that turns `from` into `to`; empty when they are equal.

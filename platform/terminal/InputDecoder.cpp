@@ -174,44 +174,59 @@ size_t InputDecoder::DecodeOne(std::string_view s) {
 
 size_t InputDecoder::DecodeCsi(std::string_view s) {
     if (s.size() < 3) return 0;
-    if (s[2] == '[') {  // Linux console: ESC [ [ A .. E are F1 .. F5
-        if (s.size() < 4) return 0;
-        if (s[3] >= 'A' && s[3] <= 'E') {
-            events_.push_back(InputEvent::Extended(static_cast<uint8_t>(F1 + s[3] - 'A')));
-            return 4;
-        }
-        return s[3] >= 0x40 && s[3] <= 0x7E ? 4 : 3;
-    }
-    if (s[2] == 'M') {  // X10 mouse: ESC [ M b x y, each plus 32
-        if (s.size() < 6) return 0;
-        int b = static_cast<unsigned char>(s[3]) - 32;
-        int col = static_cast<unsigned char>(s[4]) - 32, row = static_cast<unsigned char>(s[5]) - 32;
-        if (b >= 0 && col >= 1 && row >= 1 && (b & (32 | 64)) == 0) {
-            constexpr int Mask[4] = {1, 4, 2, 7};
-            events_.push_back(InputEvent::Mouse(Mask[b & 3], (b & 3) != 3, col, row));
-        }
-        return 6;
-    }
+    if (s[2] == '[') return DecodeLinuxFKey(s);
+    if (s[2] == 'M') return DecodeX10Mouse(s);
     size_t i = 2;
     while (i < s.size() && s[i] >= 0x30 && s[i] <= 0x3F) ++i;
     while (i < s.size() && s[i] >= 0x20 && s[i] <= 0x2F && s[i] != '$') ++i;
     if (i == s.size()) return i >= LongestSequence ? i : 0;  // garbage: drop what was seen
     char final = s[i];
     if (!(final >= 0x40 && final <= 0x7E) && final != '$') return i;  // broken off: drop up to here
-    size_t length = i + 1;
     std::string_view body = s.substr(2, i - 2);
+    if (!body.empty() && body[0] == '<')
+        DecodeSgrMouse(body.substr(1), final);
+    else
+        DecodeCsiKey(body, final);
+    return i + 1;
+}
 
-    if (!body.empty() && body[0] == '<') {  // SGR mouse: ESC [ < b ; x ; y M (press) or m (release)
-        auto p = Parameters(body.substr(1));
-        if ((final == 'M' || final == 'm') && p.size() == 3 && p[0] >= 0 && p[1] >= 1 && p[2] >= 1 &&
-            (p[0] & (32 | 64)) == 0 && (p[0] & 3) != 3) {
-            constexpr int Mask[3] = {1, 4, 2};
-            events_.push_back(InputEvent::Mouse(Mask[p[0] & 3], final == 'M', p[1], p[2]));
-        }
-        return length;
+// The Linux console: ESC [ [ A .. E are F1 .. F5.
+size_t InputDecoder::DecodeLinuxFKey(std::string_view s) {
+    if (s.size() < 4) return 0;
+    if (s[3] >= 'A' && s[3] <= 'E') {
+        events_.push_back(InputEvent::Extended(static_cast<uint8_t>(F1 + s[3] - 'A')));
+        return 4;
     }
+    return s[3] >= 0x40 && s[3] <= 0x7E ? 4 : 3;
+}
+
+// X10 mouse: ESC [ M b x y, each plus 32.
+size_t InputDecoder::DecodeX10Mouse(std::string_view s) {
+    if (s.size() < 6) return 0;
+    int b = static_cast<unsigned char>(s[3]) - 32;
+    int col = static_cast<unsigned char>(s[4]) - 32, row = static_cast<unsigned char>(s[5]) - 32;
+    if (b >= 0 && col >= 1 && row >= 1 && (b & (32 | 64)) == 0) {
+        constexpr int Mask[4] = {1, 4, 2, 7};
+        events_.push_back(InputEvent::Mouse(Mask[b & 3], (b & 3) != 3, col, row));
+    }
+    return 6;
+}
+
+// SGR mouse: ESC [ < b ; x ; y M (press) or m (release); params is what
+// follows the '<'.
+void InputDecoder::DecodeSgrMouse(std::string_view params, char final) {
+    auto p = Parameters(params);
+    if ((final == 'M' || final == 'm') && p.size() == 3 && p[0] >= 0 && p[1] >= 1 && p[2] >= 1 &&
+        (p[0] & (32 | 64)) == 0 && (p[0] & 3) != 3) {
+        constexpr int Mask[3] = {1, 4, 2};
+        events_.push_back(InputEvent::Mouse(Mask[p[0] & 3], final == 'M', p[1], p[2]));
+    }
+}
+
+// A key: ESC [ A, ESC [ 1 ; 5 D, ESC [ 3 ~, ESC [ Z and the rxvt forms.
+void InputDecoder::DecodeCsiKey(std::string_view body, char final) {
     auto p = Parameters(body);
-    if (p.size() > 2 || (p.size() == 2 && p[1] == -2) || p[0] == -2) return length;
+    if (p.size() > 2 || (p.size() == 2 && p[1] == -2) || p[0] == -2) return;
 
     std::optional<uint8_t> scan;
     if (final == '~' || final == '^' || final == '$') {
@@ -228,7 +243,6 @@ size_t InputDecoder::DecodeCsi(std::string_view s) {
         if (ParamOr(p, 0, 1) == 1) scan = WithModifier(*key, ParamOr(p, 1, 1));
     }
     if (scan) events_.push_back(InputEvent::Extended(*scan));
-    return length;
 }
 
 size_t InputDecoder::DecodeSs3(std::string_view s) {

@@ -58,6 +58,10 @@ private:
     // takes (0 while incomplete); events_ gets what it means, if anything.
     size_t DecodeOne(std::string_view s);
     size_t DecodeCsi(std::string_view s);
+    size_t DecodeLinuxFKey(std::string_view s);
+    size_t DecodeX10Mouse(std::string_view s);
+    void DecodeSgrMouse(std::string_view params, char final);
+    void DecodeCsiKey(std::string_view body, char final);
     size_t DecodeSs3(std::string_view s);
     size_t DecodeUtf8(std::string_view s);
     void Parse();

@@ -5,7 +5,9 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <optional>
 #include <string_view>
+#include <utility>
 
 namespace tw {
 
@@ -63,7 +65,26 @@ std::vector<std::string> Wrap(const std::vector<std::string>& paragraphs, int co
     return lines;
 }
 
+// The glyphs of the DEC line-drawing set that CP437 has too, by letter:
+// what the terminals show for them (the checkerboard is the medium shade).
+struct LineLetter {
+    char letter;
+    char32_t glyph;
+};
+constexpr LineLetter LineLetters[] = {
+    {'a', U'\u2592'}, {'q', U'\u2500'}, {'x', U'\u2502'}, {'l', U'\u250C'}, {'k', U'\u2510'}, {'m', U'\u2514'},
+    {'j', U'\u2518'}, {'t', U'\u251C'}, {'u', U'\u2524'}, {'v', U'\u2534'}, {'w', U'\u252C'}, {'n', U'\u253C'},
+};
+
+constexpr std::string_view LineSetOn = "\x1b(0", LineSetOff = "\x1b(B";
+
 }  // namespace
+
+char LineSetLetter(uint8_t code) {
+    for (const LineLetter& l : LineLetters)
+        if (Cp437Glyph[code] == l.glyph) return l.letter;
+    return 0;
+}
 
 Glyph GlyphOf(uint8_t code, bool utf8) {
     Glyph g;
@@ -83,6 +104,12 @@ Glyph GlyphOf(uint8_t code, bool utf8) {
 }
 
 std::string GlyphText(uint8_t code, bool utf8) { return GlyphOf(code, utf8).text; }
+
+Glyph CellGlyph(const Cell& cell, ColourMode mode, bool utf8) {
+    const bool blinks = (cell.attr & 0x80) != 0, bright = (cell.attr & 0x08) != 0;
+    if (cell.ch == FullBlock && utf8 && !blinks && !(mode == ColourMode::Ansi8 && bright)) return {" ", true};
+    return GlyphOf(cell.ch, utf8);
+}
 
 std::string PlainGlyphText(uint8_t code, bool utf8) {
     if (!utf8 && Swapped(code)) return code == FullBlock ? "#" : "%";
@@ -117,10 +144,17 @@ Cell ShownCell(const Cell& cell, bool blinkOn) {
 void Renderer::Configure(const RenderSettings& settings) {
     settings_ = settings;
     valid_ = false;
-    for (int code = 0; code < 256; ++code) {
-        auto i = static_cast<size_t>(code);
-        glyphs_[i] = GlyphOf(static_cast<uint8_t>(code), settings.utf8);
-        shapes_[i] = glyphs_[i].text == " " ? CellShape::Blank : CellShape::Other;
+    // Without UTF-8 a line is a look-alike, which the set would not show.
+    const bool lines = settings.utf8 && settings.lineSet;
+    inLineSet_ = false;
+    auto drawn = [](Glyph g, char letter) {
+        CellShape shape = g.text == " " ? CellShape::Blank : CellShape::Other;
+        return Drawn{std::move(g), shape, letter};
+    };
+    for (int i = 0; i < 256; ++i) {
+        auto code = static_cast<uint8_t>(i);
+        codes_[static_cast<size_t>(i)] = drawn(GlyphOf(code, settings.utf8), lines ? LineSetLetter(code) : '\0');
+        blocks_[static_cast<size_t>(i)] = drawn(CellGlyph(Cell{FullBlock, code}, settings.mode, settings.utf8), '\0');
     }
     for (int swapped = 0; swapped < 2; ++swapped)
         for (int attr = 0; attr < 256; ++attr)
@@ -130,10 +164,10 @@ void Renderer::Configure(const RenderSettings& settings) {
 
 Renderer::Look Renderer::LookOf(const Cell& cell) const {
     static const std::string blank = " ";
-    const Glyph& g = glyphs_[cell.ch];
-    const Style& s = styles_[g.swapped ? 1 : 0][cell.attr];
+    const Drawn& d = cell.ch == FullBlock ? blocks_[cell.attr] : codes_[cell.ch];
+    const Style& s = styles_[d.glyph.swapped ? 1 : 0][cell.attr];
     if (s.hidden) return {blank, s, CellShape::Blank};
-    return {g.text, s, shapes_[cell.ch]};
+    return {d.glyph.text, s, d.shape, d.letter};
 }
 
 namespace {
@@ -150,9 +184,8 @@ bool SameRow(const Page& a, int rowA, const Page& b, int rowB) {
 // Whether a cell of this shape looks the same drawn in `shown` as in
 // `wanted`: a blank shows only its background (or its foreground in reverse
 // video).
-bool LooksSame(CellShape shape, const Style& shown, const Style& wanted, bool exactCells) {
+bool LooksSame(CellShape shape, const Style& shown, const Style& wanted) {
     if (shown == wanted) return true;
-    if (exactCells) return false;
     if (shown.reverse != wanted.reverse || shown.hidden != wanted.hidden) return false;
     if (shape == CellShape::Blank) return shown.reverse ? shown.fg == wanted.fg : shown.bg == wanted.bg;
     return false;
@@ -215,7 +248,7 @@ std::string Renderer::Render(const Page& page, bool blinkOn) {
                 size_t j = rowStart + static_cast<size_t>(c);
                 if (!(shown[j] == shown[i])) {
                     Look other = LookOf(shown[j]);
-                    if (other.text != look.text || !LooksSame(look.shape, other.style, look.style, settings_.exactCells)) break;
+                    if (other.text != look.text || !LooksSame(look.shape, other.style, look.style)) break;
                 }
                 if (!valid_ || !(shown[j] == front_[j])) end = c + 1;
             }
@@ -223,6 +256,7 @@ std::string Renderer::Render(const Page& page, bool blinkOn) {
             col = end;
         }
     }
+    LeaveLineSet(out);
     front_ = shown;
     valid_ = true;
     return out;
@@ -236,37 +270,49 @@ void Renderer::PutRun(std::string& out, const Page& shown, int row, int col, int
     const int tc = settings_.left + col;
     const bool toEdge = settings_.left + end == settings_.termCols;
 
-    // An erase gives blanks the current background and nothing else, so
-    // not reverse video. Not up to the end of the line: tmux keeps no cells
-    // there, and reads them back without the colour.
+    // An erase (to the end of the line, or of a count of cells) gives
+    // blanks the current background and nothing else, so not reverse
+    // video; in colour a blank in reverse video (a full block) is a blank
+    // in its foreground colour.
+    Style eraseStyle = look.style;
+    if (eraseStyle.reverse && settings_.mode != ColourMode::Monochrome) {
+        eraseStyle.bg = eraseStyle.fg;
+        eraseStyle.reverse = false;
+    }
     std::string erase;
-    if (look.shape == CellShape::Blank && settings_.eraseFillsColour && settings_.eraseChars && !toEdge &&
-        !look.style.reverse)
-        erase = "\x1b[" + Number(static_cast<int>(n)) + "X";
+    if (look.shape == CellShape::Blank && settings_.eraseFillsColour && !eraseStyle.reverse) {
+        if (toEdge && settings_.eraseLine) erase = "\x1b[K";
+        else if (settings_.eraseChars) erase = "\x1b[" + Number(static_cast<int>(n)) + "X";
+    }
+    // A line glyph either way: the text set or the line-drawing set is
+    // chosen for the first cell, and a repeat follows it in the same set.
+    const std::string_view text = TextOf(out, look, shown, row, col);
     // An erase leaves the cursor where it was: what follows on the row
-    // needs a move, some four bytes.
-    const size_t plainCost = n * look.text.size();
-    const size_t eraseCost = erase.empty() ? SIZE_MAX : erase.size() + 4;
-    const bool ascii = look.text.size() == 1 && static_cast<unsigned char>(look.text[0]) < 0x80;
+    // needs a move, some four bytes. Nothing follows a run to the edge.
+    const size_t plainCost = n * text.size();
+    const size_t eraseCost = erase.empty() ? SIZE_MAX : erase.size() + (toEdge ? 0 : 4);
+    const bool ascii = text.size() == 1 && static_cast<unsigned char>(text[0]) < 0x80;
     std::string repeat;
     if (n > 1 && (settings_.repeat == Repeat::AfterAny || (settings_.repeat == Repeat::AfterAscii && ascii)))
         repeat = "\x1b[" + Number(static_cast<int>(n - 1)) + "b";
-    const size_t repeatCost = repeat.empty() ? SIZE_MAX : look.text.size() + repeat.size();
+    const size_t repeatCost = repeat.empty() ? SIZE_MAX : text.size() + repeat.size();
 
     if (eraseCost < plainCost && eraseCost <= repeatCost) {
-        SetStyle(out, look);
+        // Only blanks are erased, and a blank is one in either set.
+        SetStyle(out, Look{look.text, eraseStyle, look.shape});
         out += erase;
         return;
     }
     if (repeatCost < plainCost) {
-        SetStyle(out, look);
-        out += look.text;
+        const std::optional<Look> next = WrittenAt(shown, row, end);
+        SetWrittenStyle(out, look, next ? &*next : nullptr);
+        out += text;
         out += repeat;
         if (tc + static_cast<int>(n) < settings_.termCols) cursorCol_ = tc + static_cast<int>(n);
         else cursorKnown_ = false;
         return;
     }
-    for (int c = col; c < end; ++c) Put(out, shown[static_cast<size_t>(row) * RowCells + static_cast<size_t>(c)], c);
+    for (int c = col; c < end; ++c) Put(out, shown, row, c);
 }
 
 // Cells of a row of the new page that differ from a row the terminal shows.
@@ -358,7 +404,7 @@ void Renderer::ScrollMovedRows(std::string& out, const Page& shown) {
 // are blanks in the current colours. The row must reach the terminal's
 // right edge, since the whole rest of the line moves.
 void Renderer::ShiftMovedCells(std::string& out, const Page& shown, int row) {
-    if (!settings_.insertDelete || !settings_.eraseFillsColour || settings_.exactCells ||
+    if (!settings_.insertDelete || !settings_.eraseFillsColour ||
         settings_.left + ScreenColCount != settings_.termCols)
         return;
     auto at = [row](const Page& p, int c) -> const Cell& { return p[static_cast<size_t>(row * ScreenColCount + c)]; };
@@ -484,11 +530,14 @@ void Renderer::MoveTo(std::string& out, int row, int col, const Page& shown) {
             int fromCol = cursorCol_ - settings_.left;
             for (int c = fromCol; c < col && again.size() < best.size(); ++c) {
                 Look look = LookOf(shown[static_cast<size_t>(row * ScreenColCount + c)]);
-                if (!LooksSame(look.shape, style_, look.style, settings_.exactCells)) {
-                    again = best;  // not possible without a colour change
+                const bool sameSet = !inLineSet_ || look.letter != 0 || look.shape == CellShape::Blank;
+                const bool sameColours = LooksSame(look.shape, style_, look.style) || BlankLooksSame(look, style_);
+                if (!sameColours || !sameSet) {
+                    again = best;  // not possible without a colour or set change
                     break;
                 }
-                again += look.text;
+                if (inLineSet_ && look.letter != 0) again += look.letter;
+                else again += look.text;
             }
             if (again.size() < best.size()) best = again;
         }
@@ -502,9 +551,9 @@ void Renderer::MoveTo(std::string& out, int row, int col, const Page& shown) {
 // Changes the colours only as far as the cell shows them: a blank keeps
 // the foreground.
 void Renderer::SetStyle(std::string& out, const Look& look) {
-    if (styleKnown_ && LooksSame(look.shape, style_, look.style, settings_.exactCells)) return;
+    if (styleKnown_ && LooksSame(look.shape, style_, look.style)) return;
     Style style = look.style;
-    if (styleKnown_ && !settings_.exactCells && !style.reverse && !style_.reverse) {
+    if (styleKnown_ && !style.reverse && !style_.reverse) {
         if (look.shape == CellShape::Blank) {
             style.fg = style_.fg;
             style.bold = style_.bold;
@@ -515,10 +564,61 @@ void Renderer::SetStyle(std::string& out, const Look& look) {
     styleKnown_ = true;
 }
 
-void Renderer::Put(std::string& out, const Cell& cell, int col) {
-    Look look = LookOf(cell);
-    SetStyle(out, look);
-    out += look.text;
+// The look of the cell at this column when it is to be written.
+std::optional<Renderer::Look> Renderer::WrittenAt(const Page& shown, int row, int col) const {
+    if (col >= ScreenColCount) return std::nullopt;
+    const size_t i = static_cast<size_t>(row) * RowCells + static_cast<size_t>(col);
+    if (valid_ && shown[i] == front_[i]) return std::nullopt;
+    return LookOf(shown[i]);
+}
+
+// Whether a written blank shows this colour in this rendition, as it is
+// sure to with the background, or in reverse video the foreground (not
+// bold, which some terminals would brighten).
+bool Renderer::BlankShows(const Style& s, uint32_t colour) const {
+    if (settings_.mode == ColourMode::Monochrome || s.hidden) return false;
+    return s.reverse ? !s.bold && s.fg == colour : s.bg == colour;
+}
+
+// Whether a blank written in `in` looks as the cell does.
+bool Renderer::BlankLooksSame(const Look& look, const Style& in) const {
+    const uint32_t colour = look.style.reverse ? look.style.fg : look.style.bg;
+    return look.shape == CellShape::Blank && BlankShows(look.style, colour) && BlankShows(in, colour);
+}
+
+// A blank that is written, not erased, shows one colour, which the colours
+// in use may show already, or show with one colour changed, in or out of
+// reverse video: whichever takes fewer bytes, counting the change to the
+// cell written next (null when none is known).
+void Renderer::SetWrittenStyle(std::string& out, const Look& look, const Look* next) {
+    Style near = style_;
+    (near.reverse ? near.fg : near.bg) = look.style.reverse ? look.style.fg : look.style.bg;
+    if (!styleKnown_ || !BlankLooksSame(look, near)) {
+        SetStyle(out, look);
+        return;
+    }
+    if (BlankLooksSame(look, style_)) return;
+    const std::string change = SgrChange(style_, true, near, settings_.mode);
+    std::string usual;
+    SetStyle(usual, look);
+    auto then = [&](const Style& from) {
+        if (next == nullptr || BlankLooksSame(*next, from)) return size_t{0};
+        return SgrChange(from, true, next->style, settings_.mode).size();
+    };
+    if (change.size() + then(near) < usual.size() + then(style_)) {
+        out += change;
+        style_ = near;
+    } else {
+        out += usual;
+    }
+}
+
+void Renderer::Put(std::string& out, const Page& shown, int row, int col) {
+    Look look = LookOf(shown[static_cast<size_t>(row) * RowCells + static_cast<size_t>(col)]);
+    const std::optional<Look> next = WrittenAt(shown, row, col + 1);
+    SetWrittenStyle(out, look, next ? &*next : nullptr);
+    std::string_view text = TextOf(out, look, shown, row, col);
+    out += text;
     // With autowrap off the cursor stays put in the last column; elsewhere it
     // moves on by one.
     int tc = settings_.left + col;
@@ -527,6 +627,50 @@ void Renderer::Put(std::string& out, const Cell& cell, int col) {
     } else {
         cursorKnown_ = false;
     }
+}
+
+std::string_view Renderer::TextOf(std::string& out, const Look& look, const Page& shown, int row, int col) {
+    if (look.letter != 0 && (inLineSet_ || LineSetPays(shown, row, col))) {
+        if (!inLineSet_) out += LineSetOn;
+        inLineSet_ = true;
+        return {&look.letter, 1};
+    }
+    if (look.shape != CellShape::Blank) LeaveLineSet(out);
+    return look.text;
+}
+
+void Renderer::LeaveLineSet(std::string& out) {
+    if (inLineSet_) out += LineSetOff;
+    inLineSet_ = false;
+}
+
+// Whether the line glyphs about to be written from this cell on, before the
+// next glyph that needs the text set, save more as letters than switching
+// there and back costs. A run of one glyph counts as its repeat would.
+bool Renderer::LineSetPays(const Page& shown, int row, int col) const {
+    const size_t cost = LineSetOn.size() + LineSetOff.size();
+    size_t gain = 0;
+    const Cell* last = nullptr;  // the cell written just before, on the same row
+    for (size_t i = static_cast<size_t>(row) * RowCells + static_cast<size_t>(col); i < shown.size(); ++i) {
+        if (i % RowCells == 0) last = nullptr;
+        if (valid_ && shown[i] == front_[i]) {
+            last = nullptr;
+            continue;
+        }
+        Look look = LookOf(shown[i]);
+        if (look.letter == 0) {
+            if (look.shape != CellShape::Blank) return false;
+            last = nullptr;
+            continue;
+        }
+        const size_t saved = look.text.size() - 1;
+        if (last == nullptr || !(*last == shown[i])) gain += saved;
+        else if (settings_.repeat == Repeat::AfterAscii) gain += look.text.size();  // repeated only as a letter
+        else if (settings_.repeat == Repeat::Never) gain += saved;
+        if (gain > cost) return true;
+        last = &shown[i];
+    }
+    return false;
 }
 
 }  // namespace tw

@@ -7,7 +7,9 @@
 #include "platform/terminal/Colours.h"
 
 #include <array>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace tw {
@@ -21,20 +23,24 @@ struct RenderSettings {
     int top = 0, left = 0;      // 0-based terminal cell of the page's corner
     int termCols = 80;          // the terminal's width, for the last column
     // What the terminal can do beyond moving and writing; all off is the
-    // plainest form.
+    // plainest form. Inside tmux or screen as outside: what the entry of
+    // $TERM says.
     bool eraseFillsColour = false;  // erases take the current background (bce)
     bool eraseChars = false;        // ECH, erasing a count of cells
     bool scrollRegions = false;     // a scroll region with index / reverse index
     bool scrollCounts = false;      // scrolling a region by a count at once
     bool insertDelete = false;      // ICH and DCH, moving the rest of a line
     Repeat repeat = Repeat::Never;
-    // Every cell drawn in its own colours and characters: no erases, no
-    // scrolling, no colours a cell does not show left as they were. A
-    // multiplexer keeps its own copy of the screen (for its other clients,
-    // its capture and copy modes) and keeps an erased or scrolled-in cell
-    // otherwise than a written one.
-    bool exactCells = false;
+    bool eraseLine = false;         // EL, erasing to the end of the line
+    // The DEC line-drawing set as G0 (ESC ( 0, back with ESC ( B): line
+    // glyphs as single letters, which REP repeats inside tmux too. Only
+    // with UTF-8 glyphs, which look the same as the set's.
+    bool lineSet = false;
 };
+
+// The letter of the line-drawing set that shows this CP437 code's glyph
+// (single lines, their corners and crossings, the medium shade), else 0.
+char LineSetLetter(uint8_t code);
 
 // How a CP437 code is drawn: its glyph in UTF-8, or an ASCII look-alike.
 // Without UTF-8 a full block is a blank in the block's colour, so some
@@ -46,13 +52,18 @@ struct Glyph {
 };
 Glyph GlyphOf(uint8_t code, bool utf8);
 std::string GlyphText(uint8_t code, bool utf8);
+// How the renderer draws a cell's character: as GlyphOf, but a full block
+// as a blank in the block's colour (in monochrome a blank in reverse video),
+// since many terminals draw the glyph from a font that does not fill the
+// cell's height. The glyph stays where the cell blinks (only the character
+// changes with the blink then) and where the block's colour exists only as
+// a foreground (a bright colour in 8 colours).
+Glyph CellGlyph(const Cell& cell, ColourMode mode, bool utf8);
 // The same for text without colours (the last screen left above the
 // shell's prompt): there a block needs a mark of its own.
 std::string PlainGlyphText(uint8_t code, bool utf8);
 
 // Which colours of a cell can be seen: a blank shows only its background.
-// (A full block would show only its foreground, but many fonts leave a
-// line of background above or below it.)
 enum class CellShape : uint8_t { Blank, Other };
 
 class Renderer {
@@ -70,7 +81,8 @@ public:
 
     // The bytes that make the terminal show `page`; blinking cells show as
     // blanks while blinkOn is false. Leaves the cursor wherever the last
-    // cell was drawn: the caller places it after.
+    // cell was drawn: the caller places it after. Always ends in the
+    // ordinary character set, so that whatever is sent next shows as text.
     std::string Render(const Page& page, bool blinkOn);
 
     // After bytes of its own (a notice, the cursor placement) the caller
@@ -85,7 +97,7 @@ public:
 
 private:
     void MoveTo(std::string& out, int row, int col, const Page& shown);
-    void Put(std::string& out, const Cell& cell, int col);
+    void Put(std::string& out, const Page& shown, int row, int col);
     // Writes cells [col, end) of a row, all of one look, the cheapest way:
     // one by one, by repeating the first, or by erasing them.
     void PutRun(std::string& out, const Page& shown, int row, int col, int end);
@@ -108,13 +120,29 @@ private:
         const std::string& text;
         const Style& style;
         CellShape shape;
+        char letter = 0;  // in the line-drawing set, where it has the glyph
     };
     Look LookOf(const Cell& cell) const;
     void SetStyle(std::string& out, const Look& look);
+    void SetWrittenStyle(std::string& out, const Look& look, const Look* next);
+    std::optional<Look> WrittenAt(const Page& shown, int row, int col) const;
+    bool BlankShows(const Style& s, uint32_t colour) const;
+    bool BlankLooksSame(const Look& look, const Style& in) const;
+    // The cell's text as it goes out: in the line-drawing set while that is
+    // on, or where switching to it pays; any other glyph but a blank leaves
+    // it first.
+    std::string_view TextOf(std::string& out, const Look& look, const Page& shown, int row, int col);
+    bool LineSetPays(const Page& shown, int row, int col) const;
+    void LeaveLineSet(std::string& out);
 
     RenderSettings settings_;
-    std::array<Glyph, 256> glyphs_{};
-    std::array<CellShape, 256> shapes_{};
+    struct Drawn {
+        Glyph glyph;
+        CellShape shape = CellShape::Other;
+        char letter = 0;
+    };
+    std::array<Drawn, 256> codes_{};   // by code, for all but the full block
+    std::array<Drawn, 256> blocks_{};  // the full block, by attribute
     std::array<std::array<Style, 256>, 2> styles_{};  // [swapped][attribute]
     Page front_{};  // what the terminal shows (blink already applied)
     Page given_{};  // the page of the last Render, and its blink phase
@@ -124,6 +152,7 @@ private:
     int cursorRow_ = 0, cursorCol_ = 0;  // 0-based terminal cell
     bool styleKnown_ = false;
     Style style_{};
+    bool inLineSet_ = false;
 };
 
 // The notice shown while the terminal is smaller than the page: lines of

@@ -58,6 +58,27 @@ Repeat ChooseRepeat(bool entryHasRep, std::string_view term, const char* tmux) {
     return InMultiplexer(term, tmux) ? Repeat::AfterAscii : Repeat::AfterAny;
 }
 
+bool ChooseLineSet(const AlternateSet& set) {
+    if (set.brokenInUtf8 || set.acsc == nullptr || set.smacs == nullptr || set.rmacs == nullptr) return false;
+    if (std::string_view(set.smacs) != "\x1b(0" || std::string_view(set.rmacs) != "\x1b(B") return false;
+    const std::string_view acsc = set.acsc;
+    for (int code = 0; code < 256; ++code) {
+        const char letter = LineSetLetter(static_cast<uint8_t>(code));
+        if (letter == 0) continue;
+        // acsc pairs the line-drawing letter with what the terminal is sent
+        // for it: the letter itself in the DEC set.
+        bool same = false;
+        for (size_t i = 0; i + 1 < acsc.size(); i += 2) same = same || (acsc[i] == letter && acsc[i + 1] == letter);
+        if (!same) return false;
+    }
+    return true;
+}
+
+bool LineSetBrokenInUtf8(const char* noUtf8Acs, int u8) {
+    if (noUtf8Acs != nullptr && *noUtf8Acs != '\0') return std::atoi(noUtf8Acs) > 0;
+    return u8 > 0;
+}
+
 TermCaps TermCapsOf(const char* term, int fd, const char* tmux) {
     TermCaps caps;
     caps.utf8 = std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0;
@@ -65,23 +86,23 @@ TermCaps TermCapsOf(const char* term, int fd, const char* tmux) {
     int colours = -1;
     int error = 0;
     if (term != nullptr && setupterm(term, fd, &error) == 0) {
-        auto has = [](const char* name) {
+        auto string = [](const char* name) {
             char* s = tigetstr(const_cast<char*>(name));
-            return s != nullptr && s != reinterpret_cast<char*>(-1);
+            return s == reinterpret_cast<char*>(-1) ? nullptr : s;
         };
+        auto has = [&string](const char* name) { return string(name) != nullptr; };
         colours = tigetnum(const_cast<char*>("colors"));
         if (colours < 0) colours = 0;  // the entry has no colours
-        for (const auto& [name, scan] : KeyCapabilities) {
-            char* s = tigetstr(const_cast<char*>(name));
-            if (s != nullptr && s != reinterpret_cast<char*>(-1)) caps.keyStrings.emplace_back(s, scan);
-        }
+        for (const auto& [name, scan] : KeyCapabilities)
+            if (const char* s = string(name)) caps.keyStrings.emplace_back(s, scan);
         caps.eraseFillsColour = tigetflag(const_cast<char*>("bce")) > 0;
         caps.eraseChars = has("ech");
+        caps.eraseLine = has("el");
         caps.scrollRegions = has("csr") && has("ind") && has("ri");
         caps.scrollCounts = has("indn") && has("rin");
         caps.insertDelete = has("ich") && has("dch");
         caps.repeat = ChooseRepeat(has("rep"), term, tmux);
-        caps.multiplexer = InMultiplexer(term, tmux);
+        caps.lineSet = ChooseLineSet({string("acsc"), string("smacs"), string("rmacs"), LineSetBrokenInUtf8(std::getenv("NCURSES_NO_UTF8_ACS"), tigetnum(const_cast<char*>("U8")))});
         del_curterm(set_curterm(nullptr));
     }
     caps.mode = ChooseColourMode(std::getenv("COLORTERM"), std::getenv("NO_COLOR"), colours, term ? term : "");
@@ -97,10 +118,8 @@ void UseAbilities(const TermCaps& caps, RenderSettings& settings) {
     settings.scrollCounts = caps.scrollCounts;
     settings.repeat = caps.repeat;
     settings.insertDelete = caps.insertDelete;
-    if (caps.multiplexer) {
-        settings.eraseFillsColour = settings.scrollRegions = false;
-        settings.exactCells = true;
-    }
+    settings.eraseLine = caps.eraseLine;
+    settings.lineSet = caps.lineSet;
 }
 
 }  // namespace tw

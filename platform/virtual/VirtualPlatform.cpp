@@ -3,6 +3,8 @@
 #include "platform/Cp437.h"
 
 #include <algorithm>
+#include <chrono>
+#include <thread>
 
 namespace tw {
 
@@ -46,11 +48,8 @@ void VirtualPlatform::ScriptRandom(std::initializer_list<int> values) {
 
 void VirtualPlatform::Deliver(const Event& e) {
     switch (e.kind) {
-    case Event::KeyByte:
-    case Event::ExtendedKey:
-        if (keyBuffer_.size() >= 15) return;  // a full BIOS buffer drops the key
-        keyBuffer_.push_back({e.kind == Event::ExtendedKey, static_cast<uint8_t>(e.a)});
-        break;
+    case Event::KeyByte: keys_.Put(static_cast<uint8_t>(e.a), 0); break;
+    case Event::ExtendedKey: keys_.Put(0, static_cast<uint8_t>(e.a)); break;
     case Event::MousePress:
         mouseX_ = std::clamp((e.b - 1) * 8, xMin_, xMax_);
         mouseY_ = std::clamp((e.a - 1) * 8, yMin_, yMax_);
@@ -78,27 +77,11 @@ void VirtualPlatform::Tick() {
 
 // ---- Keyboard and mouse ------------------------------------------------------
 
-bool VirtualPlatform::KeyWaiting() { return pendingScan_ >= 0 || !keyBuffer_.empty(); }
-
-uint8_t VirtualPlatform::ReadKey() {
-    if (pendingScan_ >= 0) {  // the second half of an extended key
-        auto scan = static_cast<uint8_t>(pendingScan_);
-        pendingScan_ = -1;
-        return scan;
-    }
-    if (keyBuffer_.empty()) return 0;
-    BufferedKey k = keyBuffer_.front();
-    keyBuffer_.pop_front();
-    if (!k.extended) return k.code;
-    pendingScan_ = k.code;
-    return 0;
-}
-
-void VirtualPlatform::MouseStatus(int& buttons, int& x, int& y) {
-    MouseLatch::Report report = mouse_.Poll();
-    buttons = report.buttons;
-    x = report.x;
-    y = report.y;
+// The latch keeps driver units here, as the scripted presses are clamped to
+// the mouse window in them.
+DriverMouse VirtualPlatform::MouseStatus() {
+    const MouseLatch::Report report = mouse_.Poll();
+    return {report.buttons, report.x, report.y};
 }
 
 void VirtualPlatform::BeginInputWait() { mouse_.BeginWait(); }
@@ -150,6 +133,10 @@ bool VirtualPlatform::WaitForInput(int ms) {
 void VirtualPlatform::Idle() {
     ++idleCount;
     Tick();
+    if (events_.empty() && OtherInputWaiting && OtherInputWaiting()) {
+        now_ += IdleStepMs;
+        return;
+    }
     if (events_.empty()) throw ScriptExhausted("the program waits for input, but the script has nothing left");
     Event e = events_.front();
     events_.pop_front();
@@ -174,14 +161,21 @@ int VirtualPlatform::ReplaceFile(const std::string& name, const std::vector<uint
     return Platform::ReplaceFile(name, data);
 }
 
-void VirtualPlatform::Exit(int code) {
-    Silence();
-    throw ProgramExit{code, ""};
+std::unique_ptr<Platform::FileLock> VirtualPlatform::LockFile(const std::string& name, bool exclusive) {
+    auto lock = Platform::LockFile(name, exclusive);
+    // The virtual clock races through a game's wait for a lock that another
+    // real process holds for real milliseconds: that wait is made here.
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(lockWaitRealMs);
+    while (!lock && std::chrono::steady_clock::now() < until) {
+        std::this_thread::sleep_for(std::chrono::microseconds(100));
+        lock = Platform::LockFile(name, exclusive);
+    }
+    return lock;
 }
 
-void VirtualPlatform::Fail(int code, const std::string& report) {
-    Silence();
-    throw ProgramExit{code, report};
+int VirtualPlatform::Finish(const ProgramExit& end) {
+    finished = end;
+    return end.code;
 }
 
 // ---- Reading the screen -----------------------------------------------------------

@@ -2,30 +2,27 @@
 // presses and random values, a settable date and a log of tones.
 //
 // Scripted input is a queue of events. An event without a time is delivered
-// when the program waits for input (Idle); a timed event is delivered when
-// the virtual clock reaches its time. When the program waits and the script
+// when the program waits for input (Idle); a timed event is delivered by the
+// first pump (Pump, Delay, WaitForInput, Idle) once the virtual clock has
+// reached its time. When the program waits and the script
 // has nothing left to give, the run ends with ScriptExhausted, so a test that
 // forgot an answer fails loudly instead of hanging.
 #pragma once
 
+#include "platform/KeyBuffer.h"
 #include "platform/MouseLatch.h"
 #include "platform/Platform.h"
 
 #include <cstdint>
 #include <deque>
 #include <functional>
+#include <optional>
 #include <random>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
 namespace tw {
-
-// Thrown by Exit and Fail.
-struct ProgramExit {
-    int code;
-    std::string report;
-};
 
 struct ScriptExhausted : std::runtime_error {
     using std::runtime_error::runtime_error;
@@ -66,12 +63,22 @@ public:
     }
     // Called on every Delay, WaitForInput and Idle; a test may throw from it to stop a run.
     std::function<void()> OnTick;
+    // Input of another kind waiting (a stand-in network's): an idle wait
+    // with nothing left in the script then lets IdleStepMs pass and returns
+    // instead of failing.
+    std::function<bool()> OtherInputWaiting;
+    static constexpr int64_t IdleStepMs = 10;
 
     // ---- Settings ---------------------------------------------------------
     int displayType = 2;
     bool mousePresent = true;
     Date today{2026, 12, 22};
     int writeFileError = 0;  // when not 0, ReplaceFile fails with it
+    // How long, in real time, LockFile waits for another process's lock
+    // before it answers that the file is busy: 0 shows the game every busy
+    // lock; copies racing each other wait, as another copy holds the lock
+    // only while it saves.
+    int lockWaitRealMs = 0;
     // When above 0, every Delay or WaitForInput lets at least this much virtual time pass, as
     // a real clock moves on even over a pause of nothing; timed events then
     // come due in a program that never waits and never pauses.
@@ -90,10 +97,11 @@ public:
 
     // ---- Platform ---------------------------------------------------------
     int DisplayType() const override { return displayType; }
-    bool KeyWaiting() override;
-    uint8_t ReadKey() override;
+    void Pump() override { DeliverDue(); }
+    bool KeyWaiting() override { return keys_.Waiting(); }
+    uint8_t ReadKey() override { return keys_.Read(); }
     bool MouseReset() override { return mousePresent; }
-    void MouseStatus(int& buttons, int& x, int& y) override;
+    DriverMouse MouseStatus() override;
     void BeginInputWait() override;
     void EndInputWait() override;
     void MouseWindow(int xMin, int xMax, int yMin, int yMax) override;
@@ -108,8 +116,10 @@ public:
     int Random(int n) override;
     Date Today() override { return today; }
     int ReplaceFile(const std::string& name, const std::vector<uint8_t>& data) override;
-    [[noreturn]] void Exit(int code) override;
-    [[noreturn]] void Fail(int code, const std::string& report) override;
+    std::unique_ptr<FileLock> LockFile(const std::string& name, bool exclusive) override;
+    // A run that ends through Run: its end is kept here.
+    int Finish(const ProgramExit& end) override;
+    std::optional<ProgramExit> finished;
 
     // Signals, as the terminal would deliver them at the next wait.
     void Quit(int signal) { RunQuitHandler(signal); }
@@ -125,12 +135,7 @@ private:
     void Tick();
 
     std::deque<Event> events_;
-    struct BufferedKey {
-        bool extended;
-        uint8_t code;  // character, or scan code of an extended key
-    };
-    std::deque<BufferedKey> keyBuffer_;
-    int pendingScan_ = -1;
+    KeyBuffer keys_;
     int mouseX_ = 0, mouseY_ = 0;
     MouseLatch mouse_;
     int xMin_ = 0, xMax_ = 639, yMin_ = 0, yMax_ = 199;

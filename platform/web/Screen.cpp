@@ -37,18 +37,23 @@ CursorLook CursorLookOf(uint16_t shape, int row, int col, bool blinkOn) {
 
 ScreenPainter::ScreenPainter() : pixels_(static_cast<size_t>(ScreenPixelWidth * ScreenPixelHeight), PixelOf(0)) {}
 
-PixelRect ScreenPainter::Paint(const Page& page, bool blinkOn, const CursorLook& cursor) {
+PixelRect ScreenPainter::Paint(const Page& page, bool blinkOn, const CursorLook& cursor, const PointerLook& pointer) {
     int cursorIndex = cursor.shown ? (cursor.row - 1) * ScreenColCount + cursor.col - 1 : -1;
+    int pointerIndex = pointer.shown ? (std::clamp(pointer.row, 1, ScreenRowCount) - 1) * ScreenColCount +
+                                           std::clamp(pointer.col, 1, ScreenColCount) - 1
+                                     : -1;
     int top = ScreenRowCount, bottom = -1, left = ScreenColCount, right = -1;
     for (int i = 0; i < CellsPerPage; ++i) {
         const Cell& cell = page[static_cast<size_t>(i)];
         Look look;
         look.ch = cell.ch;
+        // The pointer's cell: (attr AND 77h) XOR 77h.
+        const uint8_t attr = i == pointerIndex ? static_cast<uint8_t>((cell.attr & 0x77) ^ 0x77) : cell.attr;
         // With blinking on, the attribute's top bit is the blink and the
         // background has only the three low bits of the high nibble.
-        look.bg = static_cast<uint8_t>((cell.attr >> 4) & 7);
-        bool dark = (cell.attr & 0x80) != 0 && !blinkOn;
-        look.fg = dark ? look.bg : static_cast<uint8_t>(cell.attr & 15);
+        look.bg = static_cast<uint8_t>((attr >> 4) & 7);
+        bool dark = (attr & 0x80) != 0 && !blinkOn;
+        look.fg = dark ? look.bg : static_cast<uint8_t>(attr & 15);
         if (i == cursorIndex) {
             look.cursorFirst = static_cast<int8_t>(cursor.firstLine);
             look.cursorLast = static_cast<int8_t>(cursor.lastLine);

@@ -47,6 +47,14 @@ struct CursorLook {
 // the start line, or the blink's dark phase show nothing.
 CursorLook CursorLookOf(uint16_t shape, int row, int col, bool blinkOn);
 
+// The mouse driver's text pointer: the cell under it keeps its character
+// and shows its colours inverted, without blink or intensity (the driver's
+// default screen mask 77FFh and cursor mask 7700h).
+struct PointerLook {
+    bool shown = false;
+    int row = 1, col = 1;  // 1-based cell
+};
+
 class ScreenPainter {
 public:
     ScreenPainter();
@@ -54,7 +62,7 @@ public:
     // Paints the cells of `page` whose look differs from the last paint and
     // returns the rectangle of pixels that changed (empty when none did).
     // Blinking cells show their foreground only while blinkOn.
-    PixelRect Paint(const Page& page, bool blinkOn, const CursorLook& cursor);
+    PixelRect Paint(const Page& page, bool blinkOn, const CursorLook& cursor, const PointerLook& pointer = {});
 
     // RGBA, ScreenPixelWidth x ScreenPixelHeight, row after row.
     const uint32_t* Pixels() const { return pixels_.data(); }

@@ -21,8 +21,12 @@
 // heap views are at hand.
 
 // Suspends the program until input comes or timeoutMs pass (-1: no limit).
-EM_JS(void, tw_wait_for_input, (int timeoutMs), {
-    Asyncify.handleSleep(function(wakeUp) { Module.twPage.waitForInput(timeoutMs, wakeUp); });
+// With playerWait the game waits for the player, and textWanted says that
+// the text cursor shows: the game waits for typed text.
+EM_JS(void, tw_wait_for_input, (int timeoutMs, int playerWait, int textWanted), {
+    Asyncify.handleSleep(function(wakeUp) {
+        Module.twPage.waitForInput(timeoutMs, wakeUp, playerWait !== 0, textWanted !== 0);
+    });
 });
 // Suspends the program for good: the page has ended.
 EM_JS(void, tw_stop, (), { Asyncify.handleSleep(function(wakeUp) {}); });
@@ -32,7 +36,12 @@ EM_JS(void, tw_show_frame, (const void* pixels, int x, int y, int width, int hei
 EM_JS(void, tw_wake, (), { Module.twPage.wake(); });
 EM_JS(void, tw_set_border, (int rgb), { Module.twPage.setBorder(rgb); });
 EM_JS(void, tw_tone, (int hz), { Module.twPage.tone(hz); });
-EM_JS(int, tw_page_has_keys, (), { return Module.twPage.hasKeys() ? 1 : 0; });
+// Which keys are the game's now: 0 none (a control of the page has the
+// focus), 1 all, 2 all but typed characters (the page's text input has the
+// focus and passes on what is typed into it).
+EM_JS(int, tw_page_has_keys, (), { return Module.twPage.hasKeys(); });
+// The game shows its mouse pointer (at every wait of the player).
+EM_JS(void, tw_pointer_shown, (), { Module.twPage.pointerShown(); });
 EM_JS(void, tw_ended, (int code, const char* report), { Module.twPage.ended(code, UTF8ToString(report)); });
 EM_JS(int, tw_today, (), {
     var d = new Date();
@@ -43,18 +52,37 @@ EM_JS(int, tw_arguments, (char* buffer, int size), {
     stringToUTF8(text, buffer, size);
     return lengthBytesUTF8(text);
 });
-// Reads a stored file into buffer (at most size bytes): its length, -1 when
-// there is none, -2 when the storage cannot be used, -3 when it is damaged.
+// Reads a stored file into buffer (at most size bytes): its length, or one of
+// the page's Storage answers (StorageMissing ... below, the same numbers).
 EM_JS(int, tw_storage_read, (const char* name, uint8_t* buffer, int size), {
     var bytes = Module.twPage.readFile(UTF8ToString(name));
     if (typeof bytes === "number") return bytes;
     HEAPU8.set(bytes.subarray(0, size), buffer);
     return bytes.length;
 });
-// 0, or -2 when the storage cannot be used, -4 when it is full.
+// 0, or StorageUnusable or StorageFull.
 EM_JS(int, tw_storage_write, (const char* name, const uint8_t* data, int size), {
     return Module.twPage.writeFile(UTF8ToString(name), HEAPU8.slice(data, data + size));
 });
+// Hands the page a file to offer as a download when the game has ended.
+EM_JS(void, tw_offer_download, (const char* name, const uint8_t* data, int size), {
+    Module.twPage.offerDownload(UTF8ToString(name), HEAPU8.slice(data, data + size));
+});
+
+// Recordings: which the page is for, where the run's recording is, and a
+// recording the player loads (the page writes it into the program's file
+// system, then resumes the program with its name).
+EM_JS(int, tw_page_replays, (), { return Module.twPage.replaying ? 1 : 0; });
+EM_JS(void, tw_offer_recording, (const char* path), { Module.twPage.offerRecording(UTF8ToString(path)); });
+EM_JS(int, tw_await_recording_file, (const char* path, double maxBytes, char* name, int size), {
+    return Asyncify.handleSleep(function(wakeUp) {
+        Module.twPage.awaitRecordingFile(UTF8ToString(path), maxBytes, function(fileName) {
+            stringToUTF8(fileName, name, size);
+            wakeUp(0);
+        });
+    });
+});
+EM_JS(void, tw_recording_problem, (const char* report), { Module.twPage.recordingProblem(UTF8ToString(report)); });
 
 namespace tw {
 
@@ -62,6 +90,7 @@ namespace {
 
 constexpr int YieldEveryMs = 50;  // the longest the game may run without giving the page a turn
 constexpr size_t LargestFile = 1u << 20;
+// What the page's storage calls answer instead of a length (page.js's Storage).
 constexpr int StorageMissing = -1, StorageUnusable = -2, StorageDamaged = -3, StorageFull = -4;
 
 class WebPlatform;
@@ -95,6 +124,25 @@ public:
         emscripten_set_touchstart_callback("#canvas", this, true, OnTouch);
         emscripten_set_touchend_callback("#canvas", this, true, OnTouch);
         emscripten_set_touchcancel_callback("#canvas", this, true, OnTouch);
+        emscripten_set_mousemove_callback("#canvas", this, true, OnMouseMove);
+        emscripten_set_mouseleave_callback("#canvas", this, true, OnMouseLeave);
+    }
+
+    // A key the page's own controls give (the touch keys, the text input):
+    // KeyboardEvent.key's names and characters, as a keyboard would give them.
+    void PageKey(std::string_view name) {
+        if (ended_) return;
+        if (auto key = PcKeyOf(BrowserKey{name})) {
+            keys_.Put(key->ch, key->scan);
+            Wake();
+        }
+    }
+
+    // A network message came for the program (a joined page's): it ends a
+    // wait for input as a key does. Whoever waits takes the message after
+    // the wait, before it waits again.
+    void MessageCame() {
+        if (!ended_) Wake();
     }
 
     // For the test hook: the game stands in a wait for input, idling there,
@@ -110,19 +158,17 @@ public:
     // ---- Platform ----------------------------------------------------------
     int DisplayType() const override { return 2; }
 
-    bool KeyWaiting() override {
-        Service();
-        return keys_.Waiting();
-    }
+    // The page's events come in while the program yields: a pump is a yield
+    // when the game has run long without one.
+    void Pump() override { Service(); }
+
+    bool KeyWaiting() override { return keys_.Waiting(); }
 
     uint8_t ReadKey() override { return keys_.Read(); }
 
     bool MouseReset() override { return true; }
 
-    void MouseStatus(int& buttons, int& x, int& y) override {
-        Service();
-        mouse_.PollInDriverUnits(buttons, x, y);
-    }
+    DriverMouse MouseStatus() override { return mouse_.PollInDriverUnits(); }
 
     void BeginInputWait() override {
         mouse_.BeginWait();
@@ -132,6 +178,17 @@ public:
     void EndInputWait() override {
         mouse_.EndWait();
         inWait_ = false;
+    }
+
+    void MouseShow() override {
+        if (!pointerShown_) tw_pointer_shown();
+        pointerShown_ = true;
+        if (pointerOver_) Present();
+    }
+
+    void MouseHide() override {
+        pointerShown_ = false;
+        if (pointerOver_) Present();
     }
 
     void Tone(int hz) override { tw_tone(hz > 0 ? hz : 0); }
@@ -151,7 +208,7 @@ public:
         // Nothing to do until input comes or a blink is due: no timer at all
         // at a still prompt.
         idling_ = true;
-        tw_wait_for_input(NextChangeMs());
+        tw_wait_for_input(NextChangeMs(), 1, CursorLookOf(CursorShape(), CursorRow(), CursorCol(), true).shown ? 1 : 0);
         idling_ = false;
         lastYieldMs_ = NowMs();
         Present();
@@ -201,13 +258,40 @@ public:
         return result == StorageFull ? ENOSPC : EACCES;
     }
 
-    [[noreturn]] void Exit(int code) override { End(code, ""); }
-    [[noreturn]] void Fail(int code, const std::string& report) override { End(code, report); }
+    // A browser's spare copy is a download, offered under the screen once
+    // the game has ended: the page's memory is no place to keep it.
+    int KeepSpareFile(const std::string& program, const std::string& name, const std::vector<uint8_t>& data,
+                      std::string& place) override {
+        (void)program;
+        tw_offer_download(name.c_str(), data.data(), static_cast<int>(data.size()));
+        place = "a download (the button under the screen)";
+        return 0;
+    }
+
+    std::string FilePlace() const override { return "in this browser's storage"; }
+
+    std::string FileAdvice(FileRemedy remedy) const override {
+        switch (remedy) {
+        case FileRemedy::ReadAndWrite:
+        case FileRemedy::MakeWritable: return "let this site keep data in the browser and play again";
+        case FileRemedy::FreeSpace: return "free some of the browser's storage and play again";
+        case FileRemedy::MoveDamagedAway:
+        case FileRemedy::MoveOtherFileAway:
+            return "keep it as a download and start a new list with the button under the screen";
+        case FileRemedy::PutSpareInPlace: return "to be loaded with the Load button once the storage works";
+        default: return Platform::FileAdvice(remedy);
+        }
+    }
+
+    int Finish(const ProgramExit& end) override { End(end.code, end.report); }
 
     // ---- Events from the page (called while the program is suspended) -----
     static EM_BOOL OnKeyDown(int, const EmscriptenKeyboardEvent* e, void* user) {
         auto* self = static_cast<WebPlatform*>(user);
-        if (self->ended_ || !tw_page_has_keys()) return false;
+        const auto keysNow = self->ended_ ? GameKeys::None : static_cast<GameKeys>(tw_page_has_keys());
+        if (keysNow == GameKeys::None) return false;
+        // A typed character goes into the page's text input, which passes it on.
+        if (keysNow == GameKeys::AllButTyped && IsTypedCharacter(e->key)) return false;
         auto key = PcKeyOf(BrowserKey{e->key, static_cast<bool>(e->shiftKey), static_cast<bool>(e->ctrlKey),
                                       static_cast<bool>(e->altKey), static_cast<bool>(e->metaKey)});
         if (!key) return false;  // the browser's: leave it its default
@@ -221,6 +305,7 @@ public:
         int bit = ButtonBit(e->button);
         if (self->ended_ || bit == 0) return false;
         self->pressedAt_ = self->CellOf(e->targetX, e->targetY);
+        if (!self->touched_) self->MovePointer(true, self->pressedAt_);
         PressButton(self->mouse_, bit, self->pressedAt_);
         self->Wake();
         return true;
@@ -240,6 +325,9 @@ public:
         auto* self = static_cast<WebPlatform*>(user);
         if (self->ended_ || e->numTouches < 1) return false;
         const EmscriptenTouchPoint& t = e->touches[0];
+        // A finger has no pointer on the screen.
+        self->touched_ = true;
+        self->MovePointer(false, {});
         if (type == EMSCRIPTEN_EVENT_TOUCHSTART) {
             self->pressedAt_ = self->CellOf(t.targetX, t.targetY);
             PressButton(self->mouse_, 1, self->pressedAt_);
@@ -250,7 +338,36 @@ public:
         return true;  // no mouse events made up from the touch as well
     }
 
+    static EM_BOOL OnMouseMove(int, const EmscriptenMouseEvent* e, void* user) {
+        auto* self = static_cast<WebPlatform*>(user);
+        if (!self->touched_) self->MovePointer(true, self->CellOf(e->targetX, e->targetY));
+        return false;
+    }
+
+    static EM_BOOL OnMouseLeave(int, const EmscriptenMouseEvent*, void* user) {
+        static_cast<WebPlatform*>(user)->MovePointer(false, {});
+        return false;
+    }
+
 private:
+    // Which keys are the game's, as the page says (tw_page_has_keys).
+    enum class GameKeys { None = 0, All = 1, AllButTyped = 2 };
+
+    // A key that types one character, with no Ctrl or Alt about it.
+    static bool IsTypedCharacter(const char* key) {
+        auto pc = PcKeyOf(BrowserKey{key});
+        return pc && pc->ch >= 32;
+    }
+
+    // Where the mouse is over the canvas; the pointer is drawn there while
+    // the game shows it.
+    void MovePointer(bool over, CellPos at) {
+        if (over == pointerOver_ && at.row == pointerAt_.row && at.col == pointerAt_.col) return;
+        pointerOver_ = over;
+        pointerAt_ = at;
+        if (pointerShown_) Present();
+    }
+
     CellPos CellOf(long x, long y) const {
         double width = 0, height = 0;
         emscripten_get_element_css_size("#canvas", &width, &height);
@@ -295,7 +412,7 @@ private:
             int wait = static_cast<int>(until < 0 ? left : std::min<int64_t>(left, until));
             idling_ = true;
             if (untilInput) {
-                tw_wait_for_input(wait);
+                tw_wait_for_input(wait, 0, 0);
                 lastYieldMs_ = NowMs();
             } else {
                 Sleep(wait);
@@ -350,20 +467,25 @@ private:
             tw_set_border(static_cast<int>(PcPalette[shownBorder_ & 15]));
         }
         CursorLook cursor = CursorLookOf(CursorShape(), CursorRow(), CursorCol(), CursorOn());
-        PixelRect r = painter_.Paint(Cells(0), BlinkOn(), cursor);
+        PointerLook pointer{pointerShown_ && pointerOver_ && !touched_, pointerAt_.row, pointerAt_.col};
+        PixelRect r = painter_.Paint(Cells(0), BlinkOn(), cursor, pointer);
         if (!r.Empty()) tw_show_frame(painter_.Pixels(), r.x, r.y, r.width, r.height);
     }
 
     ScreenPainter painter_;
     MouseLatch mouse_{1, 1};  // positions in cells
     CellPos pressedAt_;
+    CellPos pointerAt_;           // the cell under the mouse
+    bool pointerOver_ = false;    // the mouse is over the canvas
+    bool pointerShown_ = false;   // the game shows its pointer
+    bool touched_ = false;        // a finger was used: no pointer is ever drawn
     KeyBuffer keys_;
     std::mt19937 random_;
     bool framePending_ = false;
     bool ended_ = false;
     bool inWait_ = false;  // between BeginInputWait and EndInputWait
     bool idling_ = false;  // suspended in Idle, Delay or WaitForInput, not in a yield of Service
-    uint64_t inputsCome_ = 0;  // keys and mouse reports taken from the page so far
+    uint64_t inputsCome_ = 0;  // keys, mouse reports and messages taken from the page so far
     int shownBorder_ = -1;
     int64_t lastYieldMs_ = 0;
 };
@@ -377,6 +499,18 @@ std::unique_ptr<Platform> OpenWebPage() {
     return platform;
 }
 
+bool PageReplays() { return tw_page_replays() != 0; }
+
+void OfferRecording(const std::string& path) { tw_offer_recording(path.c_str()); }
+
+std::string AwaitRecordingFile(const std::string& path, size_t maxBytes) {
+    char name[1024] = "";
+    tw_await_recording_file(path.c_str(), static_cast<double>(maxBytes), name, sizeof name);
+    return name;
+}
+
+void ShowRecordingProblem(const std::string& report) { tw_recording_problem(report.c_str()); }
+
 }  // namespace tw
 
 // The page calls this on pagehide.
@@ -388,6 +522,16 @@ extern "C" EMSCRIPTEN_KEEPALIVE void tw_web_page_closing() {
 // pairs, and the Unicode glyph of each CP437 code.
 extern "C" EMSCRIPTEN_KEEPALIVE const void* tw_web_cells() { return tw::openPage ? tw::openPage->Cells(0).data() : nullptr; }
 extern "C" EMSCRIPTEN_KEEPALIVE const void* tw_web_glyphs() { return tw::Cp437Glyph.data(); }
+
+// A key from the page's own controls, by KeyboardEvent.key name or character.
+extern "C" EMSCRIPTEN_KEEPALIVE void tw_web_key(const char* name) {
+    if (tw::openPage) tw::openPage->PageKey(name);
+}
+
+// A network message came (web/join.js): the program's wait ends for it.
+extern "C" EMSCRIPTEN_KEEPALIVE void tw_web_message_came() {
+    if (tw::openPage) tw::openPage->MessageCame();
+}
 
 // The test hook's "is the game waiting for the player?".
 extern "C" EMSCRIPTEN_KEEPALIVE int tw_web_waiting() { return tw::openPage && tw::openPage->AwaitingPlayer() ? 1 : 0; }

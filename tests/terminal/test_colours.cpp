@@ -106,33 +106,74 @@ TEST(TerminalAbilities, RepeatOnlyAfterAsciiWhereItIsMishandledAfterOthers) {
 TEST(TerminalAbilities, ReadFromTheDatabaseEntry) {
     struct Case {
         const char* term;
-        bool bce, ech, scrollRegions, scrollCounts, insertDelete;
+        const char* tmux;  // $TMUX, or null
+        bool bce, ech, el, scrollRegions, scrollCounts, insertDelete;
         Repeat repeat;
+        bool lineSet;
     };
+    const char* inTmux = "/tmp/tmux-1000/default,4242,0";
     const Case cases[] = {
-        {"xterm-256color", true, true, true, true, true, Repeat::AfterAny},
-        {"linux", true, true, true, false, true, Repeat::Never},
-        {"tmux-256color", false, false, true, true, true, Repeat::Never},
-        {"vt100", false, false, true, false, false, Repeat::Never},
-        {"no-such-terminal", false, false, false, false, false, Repeat::Never},
+        {"xterm-256color", nullptr, true, true, true, true, true, true, Repeat::AfterAny, true},
+        // The console's and tmux's entries say their line-drawing set fails
+        // under UTF-8; vt100 shifts out to it.
+        {"linux", nullptr, true, true, true, true, false, true, Repeat::Never, false},
+        {"tmux-256color", nullptr, false, false, true, true, true, true, Repeat::Never, false},
+        {"vt100", nullptr, false, false, true, true, false, false, Repeat::Never, false},
+        {"no-such-terminal", nullptr, false, false, false, false, false, false, Repeat::Never, false},
+        // Inside tmux what the entry says, but no repeat after a character
+        // other than ASCII.
+        {"xterm-256color", inTmux, true, true, true, true, true, true, Repeat::AfterAscii, true},
+        {"tmux-256color", inTmux, false, false, true, true, true, true, Repeat::Never, false},
     };
     for (const Case& c : cases) {
-        TermCaps caps = TermCapsOf(c.term, -1, nullptr);
-        EXPECT_EQ(caps.eraseFillsColour, c.bce) << c.term;
-        EXPECT_EQ(caps.eraseChars, c.ech) << c.term;
-        EXPECT_EQ(caps.scrollRegions, c.scrollRegions) << c.term;
-        EXPECT_EQ(caps.scrollCounts, c.scrollCounts) << c.term;
-        EXPECT_EQ(caps.insertDelete, c.insertDelete) << c.term;
-        EXPECT_EQ(caps.repeat, c.repeat) << c.term;
+        RenderSettings settings;
+        UseAbilities(TermCapsOf(c.term, -1, c.tmux), settings);
+        const std::string name = std::string(c.term) + (c.tmux ? " in tmux" : "");
+        EXPECT_EQ(settings.eraseFillsColour, c.bce) << name;
+        EXPECT_EQ(settings.eraseChars, c.ech) << name;
+        EXPECT_EQ(settings.eraseLine, c.el) << name;
+        EXPECT_EQ(settings.scrollRegions, c.scrollRegions) << name;
+        EXPECT_EQ(settings.scrollCounts, c.scrollCounts) << name;
+        EXPECT_EQ(settings.insertDelete, c.insertDelete) << name;
+        EXPECT_EQ(settings.repeat, c.repeat) << name;
+        EXPECT_EQ(settings.lineSet, c.lineSet) << name;
     }
-    // Inside tmux only what leaves tmux's copy of the screen the same
-    // however it was reached: no erases, no scrolling.
-    RenderSettings settings;
-    UseAbilities(TermCapsOf("xterm-256color", -1, "/tmp/tmux-1000/default,4242,0"), settings);
-    EXPECT_FALSE(settings.eraseFillsColour);
-    EXPECT_FALSE(settings.scrollRegions);
-    EXPECT_TRUE(settings.exactCells);
-    EXPECT_EQ(settings.repeat, Repeat::AfterAscii);
+}
+
+// The line-drawing set only where it is the DEC set in G0 and every line
+// glyph and the shade are at their own letters.
+TEST(TerminalAbilities, LineSetOnlyWhereItIsTheDecSet) {
+    const char* dec = "``aaffggjjkkllmmnnooppqqrrssttuuvvwwxxyyzz{{||}}~~";
+    struct Case {
+        const char* what;
+        AlternateSet set;
+        bool lineSet;
+    };
+    const Case cases[] = {
+        {"the DEC set in G0", {dec, "\x1b(0", "\x1b(B", false}, true},
+        {"broken under UTF-8", {dec, "\x1b(0", "\x1b(B", true}, false},
+        {"shifted out to G1", {dec, "\x0e", "\x0f", false}, false},
+        {"no switch back", {dec, "\x1b(0", nullptr, false}, false},
+        {"no acsc", {nullptr, "\x1b(0", "\x1b(B", false}, false},
+        // The shade is not at its letter: a PC font's code for it.
+        {"shade elsewhere", {"``a\xb1qqxxllkkmmjjttuuvvwwnn", "\x1b[11m", "\x1b[10m", false}, false},
+        {"shade missing", {"``qqxxllkkmmjjttuuvvwwnn", "\x1b(0", "\x1b(B", false}, false},
+    };
+    for (const Case& c : cases) EXPECT_EQ(ChooseLineSet(c.set), c.lineSet) << c.what;
+}
+
+TEST(TerminalAbilities, NcursesNoUtf8AcsOverridesTheEntry) {
+    struct Case {
+        const char* env;
+        int u8;
+        bool broken;
+    };
+    const Case cases[] = {
+        {nullptr, -1, false}, {nullptr, 1, true}, {"", 1, true},  // unset or empty: the entry says
+        {"1", -1, true},      {"0", 1, false},    {"2", 0, true},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(LineSetBrokenInUtf8(c.env, c.u8), c.broken) << (c.env ? c.env : "unset") << " U8 " << c.u8;
 }
 
 }  // namespace

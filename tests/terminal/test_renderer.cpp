@@ -58,13 +58,18 @@ const TerminalSetup Setups[] = {
     {"16 colours", {ColourMode::Ansi16, true, 0, 0, 80}, 25, 80},
     {"8 colours ascii", {ColourMode::Ansi8, false, 1, 1, 82}, 27, 82},
     {"monochrome", {ColourMode::Monochrome, true, 0, 0, 80}, 25, 80},
-    // With erases, scroll regions and repeat, as xterm, tmux, the Linux
-    // console have them; centred, where scrolling whole rows is not allowed.
-    {"xterm abilities", {ColourMode::Cube256, true, 0, 0, 80, true, true, true, true, true, Repeat::AfterAny}, 25, 80},
-    {"tmux abilities", {ColourMode::Ansi16, true, 0, 0, 80, false, true, false, true, true, Repeat::AfterAscii, true}, 25, 80},
-    {"console abilities ascii", {ColourMode::Ansi8, false, 0, 0, 80, true, true, true, false, true, Repeat::Never}, 25, 80},
-    {"centred abilities", {ColourMode::TrueColour, true, 2, 5, 90, true, true, true, true, true, Repeat::AfterAny}, 29, 90},
-    {"monochrome abilities", {ColourMode::Monochrome, true, 0, 0, 80, true, true, true, true, true, Repeat::AfterAny}, 25, 80},
+    // With erases, scroll regions and repeat, as the entries of xterm (in
+    // tmux too, repeating after ASCII only), tmux and the Linux console have
+    // them; centred, where scrolling whole rows is not allowed.
+    {"xterm abilities", {ColourMode::Cube256, true, 0, 0, 80, true, true, true, true, true, Repeat::AfterAny, true}, 25, 80},
+    {"xterm in tmux", {ColourMode::Ansi16, true, 0, 0, 80, true, true, true, true, true, Repeat::AfterAscii, true}, 25, 80},
+    // Lines from the DEC line-drawing set, which the model checks too.
+    {"xterm in tmux line set", {ColourMode::Ansi16, true, 0, 0, 80, true, true, true, true, true, Repeat::AfterAscii, true, true}, 25, 80},
+    {"plain line set", {ColourMode::Cube256, true, 1, 2, 84, false, false, false, false, false, Repeat::Never, false, true}, 27, 84},
+    {"tmux abilities", {ColourMode::Cube256, true, 0, 0, 80, false, false, true, true, true, Repeat::Never, true}, 25, 80},
+    {"console abilities ascii", {ColourMode::Ansi8, false, 0, 0, 80, true, true, true, false, true, Repeat::Never, true}, 25, 80},
+    {"centred abilities", {ColourMode::TrueColour, true, 2, 5, 90, true, true, true, true, true, Repeat::AfterAny, true}, 29, 90},
+    {"monochrome abilities", {ColourMode::Monochrome, true, 0, 0, 80, true, true, true, true, true, Repeat::AfterAny, true}, 25, 80},
 };
 
 void PrintTo(const TerminalSetup& s, std::ostream* os) { *os << s.name; }
@@ -151,32 +156,6 @@ TEST_P(RendererSetup, MovingBandsAndRunsKeepTheTerminalEqualToThePage) {
     }
 }
 
-// In a multiplexer every cell must end up as a full repaint leaves it,
-// invisible colours included, however the screen was reached.
-TEST(Renderer, ExactCellsAreTheSameAsAFullRepaint) {
-    RenderSettings settings = Setups[6].settings;
-    ASSERT_TRUE(settings.exactCells);
-    Renderer renderer(settings);
-    StrictTerminal terminal = Terminal(25, 80);
-    Page page = TestPicture();
-    std::mt19937 random(5);
-    for (int round = 0; round < 30; ++round) {
-        for (int k = 0; k < 40; ++k) {
-            int at = static_cast<int>(random() % CellsPerPage);
-            page[static_cast<size_t>(at)] = Cell{random() % 2 ? uint8_t{' '} : uint8_t{'-'}, static_cast<uint8_t>(random() % 128)};
-        }
-        PLAY(terminal, renderer.Render(page, true));
-    }
-    Renderer fresh(settings);
-    StrictTerminal repaint = Terminal(25, 80);
-    PLAY(repaint, fresh.Render(page, true));
-    for (int r = 0; r < 25; ++r)
-        for (int c = 0; c < 80; ++c) {
-            ASSERT_EQ(terminal.TextAt(r, c), repaint.TextAt(r, c)) << r << "," << c;
-            ASSERT_EQ(terminal.RenditionAt(r, c), repaint.RenditionAt(r, c)) << r << "," << c;
-        }
-}
-
 TEST_P(RendererSetup, UnchangedPageSendsNothing) {
     Renderer renderer(GetParam().settings);
     Page page = TestPicture();
@@ -228,7 +207,7 @@ TEST(Renderer, RectangleChangeSendsOnlyItsCells) {
 RenderSettings Abilities(bool on, Repeat repeat = Repeat::AfterAny) {
     RenderSettings s;
     s.mode = ColourMode::Cube256;
-    s.eraseFillsColour = s.eraseChars = s.scrollRegions = s.scrollCounts = s.insertDelete = on;
+    s.eraseFillsColour = s.eraseChars = s.eraseLine = s.scrollRegions = s.scrollCounts = s.insertDelete = on;
     s.repeat = on ? repeat : Repeat::Never;
     return s;
 }
@@ -303,11 +282,6 @@ TEST(Renderer, CellsThatMovedAlongARowAreShiftedNotRedrawn) {
         }
         std::string shifted = Step(Abilities(true), before, after);
         EXPECT_NE(shifted.find(shift < 0 ? "\x1b[2P" : "\x1b[3@"), std::string::npos) << shift;
-        RenderSettings multiplexer = Abilities(true);
-        multiplexer.exactCells = true;
-        std::string written = Step(multiplexer, before, after);
-        EXPECT_EQ(written.find('P'), std::string::npos);
-        EXPECT_EQ(written.find('@'), std::string::npos);
     }
 }
 
@@ -318,10 +292,22 @@ TEST(Renderer, BlankRunsAreErasedWhereTheEraseTakesTheColour) {
     for (int c = 30; c < 80; ++c) after[static_cast<size_t>(5 * 80 + c)] = Cell{' ', 0x2F};  // to its end
     std::string erased = Step(Abilities(true, Repeat::Never), before, after);
     EXPECT_NE(erased.find("\x1b[60X"), std::string::npos);
-    // Up to the end of a line the blanks are written: tmux would keep no
-    // cells there.
+    EXPECT_NE(erased.find("\x1b[K"), std::string::npos);
     EXPECT_EQ(erased.find("\x1b[50X"), std::string::npos);
-    EXPECT_EQ(erased.find("\x1b[K"), std::string::npos);
+    // A run of full blocks is a run of blanks in the block's colour.
+    Page blocks = before;
+    for (int c = 20; c < 80; ++c) blocks[static_cast<size_t>(7 * 80 + c)] = Cell{0xDB, 0x1E};
+    std::string blocksErased = Step(Abilities(true, Repeat::Never), before, blocks);
+    EXPECT_NE(blocksErased.find("\x1b[K"), std::string::npos);
+    RenderSettings noEraseLine = Abilities(true, Repeat::Never);
+    noEraseLine.eraseLine = false;
+    EXPECT_NE(Step(noEraseLine, before, after).find("\x1b[50X"), std::string::npos);
+    // Not to the end of the page when the terminal is wider.
+    RenderSettings centred = Abilities(true, Repeat::Never);
+    centred.termCols = 81;
+    std::string narrow = Step(centred, before, after);
+    EXPECT_EQ(narrow.find("\x1b[K"), std::string::npos);
+    EXPECT_NE(narrow.find("\x1b[50X"), std::string::npos);
     RenderSettings noBce = Abilities(true, Repeat::Never);
     noBce.eraseFillsColour = false;
     std::string written = Step(noBce, before, after);
@@ -357,12 +343,63 @@ TEST(Renderer, RunsOfOneGlyphAreRepeatedWhereTheTerminalCan) {
     EXPECT_TRUE(repeats(Step(Abilities(false), before, after)).empty());
 }
 
+// Inside tmux a run of lines or of the shade is repeated as a letter of the
+// line-drawing set; the set is left before other text, and at the end of
+// every render, so that whatever follows is text.
+TEST(Renderer, LineRunsRepeatAsLettersOfTheLineSet) {
+    Page box{};
+    auto put = [&box](int row, int col, const std::string& codes, uint8_t attr) {
+        for (size_t i = 0; i < codes.size(); ++i)
+            box[static_cast<size_t>(row * 80 + col) + i] = Cell{static_cast<uint8_t>(codes[i]), attr};
+    };
+    put(3, 10, "\xDA" + std::string(30, '\xC4') + "\xBF", 0x1F);
+    put(4, 10, "\xB3 Roll \xB3" + std::string(25, '\xB1'), 0x1F);
+    put(5, 10, "\xC0" + std::string(30, '\xC4') + "\xD9", 0x1F);
+    put(6, 10, std::string(40, '\xB1') + "text", 0x19);
+    RenderSettings tmux = Abilities(true, Repeat::AfterAscii);
+    tmux.mode = ColourMode::Ansi16;
+    tmux.lineSet = true;
+    for (bool full : {true, false}) {
+        Renderer renderer(tmux);
+        StrictTerminal terminal = Terminal(25, 80);
+        if (!full) {
+            PLAY(terminal, renderer.Render(Page{}, true));
+        }
+        std::string bytes = renderer.Render(box, true);
+        PLAY(terminal, bytes);
+        ExpectShows(terminal, box, tmux, true);
+        EXPECT_FALSE(terminal.InLineSet()) << "left in the line-drawing set";
+        EXPECT_NE(bytes.find("\x1b(0"), std::string::npos);
+        EXPECT_NE(bytes.find("q\x1b[29b"), std::string::npos) << "the top and bottom lines";
+        EXPECT_NE(bytes.find("a\x1b[39b"), std::string::npos) << "the shade";
+        EXPECT_EQ(bytes.find("\u2500"), std::string::npos) << "a line glyph in UTF-8";
+        // Text only after the set is left.
+        EXPECT_LT(bytes.rfind("\x1b(B", bytes.find("text")), bytes.find("text"));
+    }
+    // Without the set, or without UTF-8 (look-alikes then), none of it.
+    RenderSettings noSet = tmux, ascii = tmux;
+    noSet.lineSet = false;
+    ascii.utf8 = false;
+    for (const RenderSettings& s : {noSet, ascii}) {
+        Renderer renderer(s);
+        EXPECT_EQ(renderer.Render(box, true).find("\x1b("), std::string::npos);
+    }
+}
+
 TEST(Renderer, BlanksKeepTheForegroundTheyCannotShow) {
     Page before{};
     Page after = before;
     for (int c = 0; c < 8; ++c) after[static_cast<size_t>(c)] = Cell{' ', static_cast<uint8_t>(0x10 + c)};
     std::string bytes = Step(Abilities(false), before, after);
     EXPECT_EQ(std::count(bytes.begin(), bytes.end(), 'm'), 1) << "one colour change for blanks of one background";
+    // A full block is a blank in reverse video showing the foreground; a
+    // blank of that colour beside it needs no change, nor does the next
+    // block.
+    Page blocks = before;
+    blocks[0] = blocks[2] = Cell{0xDB, 0x16};
+    blocks[1] = Cell{' ', 0x6F};  // the block's brown as a background
+    bytes = Step(Abilities(false), before, blocks);
+    EXPECT_EQ(std::count(bytes.begin(), bytes.end(), 'm'), 1) << "one colour change for blocks and a blank of one colour";
 }
 
 TEST(Renderer, BlinkingCellsAloneToggle) {
@@ -462,12 +499,59 @@ TEST(Glyphs, AsciiBlocksStayApartInEveryMode) {
     Glyph full = GlyphOf(219, false);
     EXPECT_EQ(full.text, " ");
     EXPECT_TRUE(full.swapped);
-    Style white = StyleOf(0x2F, ColourMode::Cube256, true);
-    EXPECT_EQ(white.bg, static_cast<uint32_t>(Nearest256(PcPalette[15])));
-    EXPECT_EQ(white.fg, static_cast<uint32_t>(Nearest256(PcPalette[2])));
-    EXPECT_EQ(SgrChange({}, false, StyleOf(0x2F, ColourMode::Ansi16, true), ColourMode::Ansi16), "\x1b[0;32;107m");
-    EXPECT_EQ(SgrChange({}, false, StyleOf(0x4F, ColourMode::Ansi8, true), ColourMode::Ansi8), "\x1b[0;31;47m");
+    // The colours exchanged by reverse video.
+    EXPECT_EQ(SgrChange({}, false, StyleOf(0x2F, ColourMode::Cube256, true), ColourMode::Cube256), "\x1b[0;7;38;5;231;48;5;34m");
+    EXPECT_EQ(SgrChange({}, false, StyleOf(0x2F, ColourMode::Ansi16, true), ColourMode::Ansi16), "\x1b[0;7;97;42m");
+    EXPECT_EQ(SgrChange({}, false, StyleOf(0x4F, ColourMode::Ansi8, true), ColourMode::Ansi8), "\x1b[0;7;37;41m");
     EXPECT_EQ(SgrChange({}, false, StyleOf(0x0F, ColourMode::Monochrome, true), ColourMode::Monochrome), "\x1b[0;1;7m");
+}
+
+// A full block is drawn as a blank in the block's colour, which fills the
+// cell whatever the font; in monochrome a blank in reverse video. The glyph
+// stays where the cell blinks and where 8 colours have the block's bright
+// colour only as a bold foreground.
+TEST(Glyphs, FullBlockIsABlankInTheBlocksColour) {
+    const TermColour defaultFg{TermColour::Kind::Default, 0}, defaultBg{TermColour::Kind::Default, 1};
+    auto index = [](uint32_t v) { return TermColour{TermColour::Kind::Index, v}; };
+    auto blank = [](TermColour bg) { return CellLook{" ", {}, bg, false}; };
+    auto block = [](TermColour fg, TermColour bg, bool bold) { return CellLook{"█", fg, bg, bold}; };
+    struct Case {
+        ColourMode mode;
+        uint8_t attr;
+        CellLook on, off;  // in the blink's two phases
+    };
+    const Case cases[] = {
+        {ColourMode::TrueColour, 0x1E, blank({TermColour::Kind::Rgb, 0xFFFF55}), {}},
+        {ColourMode::Cube256, 0x1E, blank(index(227)), {}},
+        {ColourMode::Cube256, 0x47, blank(index(248)), {}},
+        {ColourMode::Ansi16, 0x1E, blank(index(11)), {}},
+        {ColourMode::Ansi16, 0x71, blank(index(4)), {}},
+        {ColourMode::Ansi8, 0x12, blank(index(2)), {}},
+        {ColourMode::Ansi8, 0x1E, block(index(3), index(4), true), {}},
+        {ColourMode::Monochrome, 0x07, blank(defaultFg), {}},
+        {ColourMode::Monochrome, 0x70, blank(defaultBg), {}},
+        {ColourMode::Monochrome, 0x00, blank(defaultBg), {}},  // black on black: nothing
+        {ColourMode::Cube256, 0x9E, block(index(227), index(19), false), blank(index(19))},
+        {ColourMode::Monochrome, 0x8F, block(defaultFg, defaultBg, true), blank(defaultBg)},
+    };
+    for (const Case& c : cases) {
+        const bool blinks = (c.attr & 0x80) != 0;
+        RenderSettings settings;
+        settings.mode = c.mode;
+        Renderer renderer(settings);
+        StrictTerminal terminal = Terminal(25, 80);
+        Page page{};
+        for (int col = 0; col < 3; ++col) page[static_cast<size_t>(col)] = Cell{219, c.attr};
+        std::string bytes = renderer.Render(page, true);
+        PLAY(terminal, bytes);
+        EXPECT_EQ(terminal.At(0, 1), c.on) << "mode " << int(c.mode) << " attr " << int(c.attr) << ": shows "
+                                           << Describe(terminal.At(0, 1)) << ", wants " << Describe(c.on);
+        EXPECT_EQ(bytes.find("█") != std::string::npos, c.on.text == "█") << "mode " << int(c.mode) << " attr " << int(c.attr);
+        if (!blinks) continue;
+        PLAY(terminal, renderer.Render(page, false));
+        EXPECT_EQ(terminal.At(0, 1), c.off) << "mode " << int(c.mode) << " attr " << int(c.attr) << ": shows "
+                                            << Describe(terminal.At(0, 1)) << ", wants " << Describe(c.off);
+    }
 }
 
 TEST(Glyphs, EscapeInANameIsDrawnAsAnArrow) {

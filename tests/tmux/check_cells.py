@@ -1,8 +1,12 @@
 #!/usr/bin/env python3
-"""Checks a tmux capture (capture-pane -p -e -N) of the 80 x 25 area against
-the cells the virtual machine holds for the same screen.
+"""Checks what a pane displays (capture-pane -p -e -N of the viewer, see
+tmux_capture_shown in lib.sh) of the 80 x 25 area against the cells the
+virtual machine holds for the same screen.
 
     check_cells.py MODE DUMP CAPTURE [--ascii]
+    check_cells.py --looks CAPTURE
+    check_cells.py --text TEXT CAPTURE
+
 
 MODE is what the terminal must show: truecolor (the PC palette exactly),
 256 (nearest entry of the 256-colour palette), 16 (PC order mapped to ANSI
@@ -10,12 +14,20 @@ order, bright as 90-97 or as bold), 8 (ANSI order, bright only as bold),
 mono (a monochrome display: bright as bold, a light background as reverse
 video, black on black as blanks, no colours). DUMP is `screens_probe --dump`
 output; --ascii expects the ASCII look-alikes instead of the glyphs, with
-the full block and the dark shade drawn in the cell's colours exchanged (a
-blank in the block's colour, the complement of the light shade).
-Cells with the blink bit may show blank (the backend draws the blink). A
-blank not in reverse video shows only its background, so its foreground and
-boldness are not compared.
+the dark shade drawn in the cell's colours exchanged (the complement of the
+light shade). A full block is a blank in the block's colour (its colours
+exchanged) except where the cell blinks and, in UTF-8, where the colour
+exists only as a bold foreground (a bright colour in 8 colours).
+Cells with the blink bit may show blank (the backend draws the blink).
+Cells are compared as they look: the glyph and the colours that show, so a
+blank only by the colour it shows (its background, or in reverse video its
+foreground) and never by how it came to be blank.
 Exits 1 and lists the first differences when any cell differs.
+--looks prints every cell's look, a line a row, for comparing two screens.
+--text prints the look of each cell of the first place TEXT is shown, a
+line a cell: "bg=RRGGBB" for a blank, "fg=RRGGBB bg=RRGGBB" (and " bold")
+for the rest (#N for a palette entry, "default" for the terminal's own);
+exits 1 when TEXT is not there.
 """
 import re
 import sys
@@ -24,8 +36,9 @@ PALETTE = [0x000000, 0x0000AA, 0x00AA00, 0x00AAAA, 0xAA0000, 0xAA00AA, 0xAA5500,
            0x555555, 0x5555FF, 0x55FF55, 0x55FFFF, 0xFF5555, 0xFF55FF, 0xFFFF55, 0xFFFFFF]
 # ANSI colour number of PC colours 0..7: the PC puts blue first, ANSI red.
 ANSI_OF_PC = [0, 4, 2, 6, 1, 5, 3, 7]
+FULL_BLOCK, DARK_SHADE = 0xDB, 0xB2
 # Codes whose ASCII look-alike is drawn with the colours exchanged.
-SWAPPED_IN_ASCII = {0xDB, 0xB2}
+SWAPPED_IN_ASCII = {FULL_BLOCK, DARK_SHADE}
 
 
 def xterm_256_rgb(index):
@@ -129,6 +142,22 @@ class Style:
         return 'fg=%s bg=%s %s' % (self.fg, self.bg, ' '.join(flags))
 
 
+def visible(ch, fg, bg, bold, reverse):
+    """What a cell looks like: its character, and the colours that show
+    (reverse video applied; None is the terminal's default); a blank is only
+    the colour it shows."""
+    fg, bg = fg or 'default fg', bg or 'default bg'
+    if reverse:
+        fg, bg = bg, fg
+    if ch == ' ':
+        return (' ', bg)
+    return (ch, fg, bg, bold)
+
+
+def look_of(ch, style):
+    return visible(ch, style.fg, style.bg, style.bold, style.reverse)
+
+
 def read_capture(path):
     """25 rows of 80 (char, style) pairs; the style carries across lines."""
     text = open(path, encoding='utf-8', errors='replace').read()
@@ -181,14 +210,74 @@ def expected_style(mode, attr, swapped=False):
             choices.append((('idx', ANSI_OF_PC[fg & 7] + 8), ansi_bg, False, False, False))
         return choices
     if mode == 'mono':
-        visible = attr & 0x77
-        if visible == 0:
+        if (attr & 0x77) == 0:
             return [(None, None, False, False, True), (None, None, True, False, True)]
         return [(None, None, (fg & 8) != 0, (bg != 0) != swapped, False)]
     raise SystemExit('unknown mode ' + mode)
 
 
+def wanted_looks(mode, code, attr, glyph, ascii_char, ascii_only):
+    """Every look the cell may show."""
+    fg = attr & 0x0F
+    blinks = attr & 0x80
+    if ascii_only:
+        ways = [(ascii_char, code in SWAPPED_IN_ASCII)]
+    elif code == FULL_BLOCK and not blinks:
+        # Bright colours are no backgrounds in 8 colours, where the glyph
+        # stays; the Linux console counts as 16 here and has 8.
+        if fg >= 8 and mode == '8':
+            ways = [(glyph, False)]
+        elif fg >= 8 and mode == '16':
+            ways = [(' ', True), (glyph, False)]
+        else:
+            ways = [(' ', True)]
+    else:
+        ways = [(glyph, False)]
+    looks = set()
+    for ch, swapped in ways:
+        for want_fg, want_bg, bold, reverse, blanked in expected_style(mode, attr, swapped):
+            looks.add(visible(' ' if blanked else ch, want_fg, want_bg, bold, reverse))
+            if blinks:  # the blink's dark phase
+                looks.add(visible(' ', want_fg, want_bg, bold, reverse))
+    return looks
+
+
+def print_looks(capture_path):
+    for row in read_capture(capture_path):
+        looks = [look_of(ch, style) for ch, style in row]
+        # Trailing blanks in the default colours are what tmux leaves out.
+        while looks and looks[-1] == look_of(' ', Style()):
+            looks.pop()
+        print(looks)
+    return 0
+
+
+def colour_name(colour):
+    if isinstance(colour, tuple):
+        return '%06x' % colour[1] if colour[0] == 'rgb' else '#%d' % colour[1]
+    return 'default'
+
+
+def print_text_looks(text, capture_path):
+    for row in read_capture(capture_path):
+        at = ''.join(ch for ch, _ in row).find(text)
+        if at < 0:
+            continue
+        for ch, style in row[at:at + len(text)]:
+            look = look_of(ch, style)
+            if ch == ' ':
+                print('bg=' + colour_name(look[1]))
+            else:
+                print('fg=%s bg=%s%s' % (colour_name(look[1]), colour_name(look[2]), ' bold' if look[3] else ''))
+        return 0
+    return 1
+
+
 def main():
+    if len(sys.argv) == 3 and sys.argv[1] == '--looks':
+        return print_looks(sys.argv[2])
+    if len(sys.argv) == 4 and sys.argv[1] == '--text':
+        return print_text_looks(sys.argv[2], sys.argv[3])
     if len(sys.argv) < 4:
         raise SystemExit(__doc__)
     mode, dump_path, capture_path = sys.argv[1:4]
@@ -200,28 +289,13 @@ def main():
         if r <= len(rows) and c <= len(rows[r - 1]):
             shown, style = rows[r - 1][c - 1]
         else:
-            shown, style = ' ', Style()  # tmux leaves untouched blanks out of the capture
-        want_char = ascii_char if ascii_only else glyph
-        choices = expected_style(mode, attr, ascii_only and code in SWAPPED_IN_ASCII)
-        blanked = choices[0][4]
-        chars = {' '} if blanked else {want_char}
-        if attr & 0x80:
-            chars.add(' ')  # the blink's dark phase
-        if shown not in chars:
-            problems.append('%d,%d: code %02X attr %02X: shows %r, wants %r' % (r, c, code, attr, shown, want_char))
+            shown, style = ' ', Style()  # tmux leaves blanks in the default colours out of the capture
         extras = style.dim or style.italic or style.underline or style.blink or style.hidden or style.strike
-        got = (style.fg, style.bg, style.bold, style.reverse)
-        # A blank's foreground cannot be seen: any is fine for blanked cells,
-        # and for any blank not in reverse video only the background counts.
-        if blanked:
-            ok = not extras and style.bg is None and style.reverse is False
-        elif shown == ' ' and not style.reverse:
-            ok = not extras and any((style.bg, False) == (choice[1], choice[3]) for choice in choices)
-        else:
-            ok = not extras and any(got == choice[:4] for choice in choices)
-        if not ok:
-            problems.append('%d,%d: code %02X attr %02X: shown as %s, wants one of %s' %
-                            (r, c, code, attr, style.describe(), [choice[:4] for choice in choices]))
+        looks = wanted_looks(mode, code, attr, glyph, ascii_char, ascii_only)
+        got = look_of(shown, style)
+        if extras or got not in looks:
+            problems.append('%d,%d: code %02X attr %02X: shows %r%s, wants one of %s' %
+                            (r, c, code, attr, got, ' with ' + style.describe() if extras else '', sorted(looks)))
     if problems:
         print('%d cells differ in mode %s; the first ones:' % (len(problems), mode))
         for p in problems[:20]:

@@ -3,11 +3,12 @@
 
     check_faces.py FACES CAPTURE
 
-FACES is `faces_probe --faces` output, CAPTURE a capture-pane -p -e -N of
-the 80 x 25 area. Each face is read back as its characters and renditions
-together; the nine doors must be pairwise different, so must the six pip
-faces and the six numeral faces, and every pip must be a printing character
-that looks different from each cell of its die's face.
+FACES is `faces_probe --faces` output, CAPTURE what the pane displays of
+the 80 x 25 area (tmux_capture_shown in lib.sh). Each face is read back as
+its cells look (the character and the colours that show, see check_cells);
+the nine doors must be pairwise different, so must the six pip faces and
+the six numeral faces, and every pip must be a printing character that
+looks different from each cell of its die's face.
 Exits 1 and lists what failed.
 """
 import itertools
@@ -15,14 +16,13 @@ import os
 import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from check_cells import read_capture  # noqa: E402
+from check_cells import Style, look_of, read_capture  # noqa: E402
 
 
 def look(rows, r, c):
     if r <= len(rows) and c <= len(rows[r - 1]):
-        ch, style = rows[r - 1][c - 1]
-        return ch, style.key()
-    return ' ', None
+        return look_of(*rows[r - 1][c - 1])
+    return look_of(' ', Style())  # a blank in the default colours, left out of the capture
 
 
 def main():

@@ -9,6 +9,7 @@
 #   tmux_bytes 1b 5b 41             # raw bytes, hex
 #   tmux_capture                    # plain text of the pane
 #   tmux_capture_escapes            # with colours (capture-pane -e)
+#   tmux_capture_shown              # what the pane displays, with colours
 #
 #   tmux_temp_dir WORK              # WORK=a temporary folder
 #
@@ -29,7 +30,10 @@ fail() {
 
 tmux_cmd() { tmux -L "$TMUX_SOCKET" -f /dev/null "$@"; }
 
-tmux_kill() { tmux_cmd kill-server 2>/dev/null || true; }
+tmux_kill() {
+    tmux_cmd kill-server 2>/dev/null || true
+    tmux_view_cmd kill-server 2>/dev/null || true
+}
 
 # Temporary folders and files of the test, removed with the server on exit.
 TMUX_TEMPS=()
@@ -100,8 +104,42 @@ tmux_wait_for_line() {
 tmux_keys() { tmux_cmd send-keys -t "$TMUX_TARGET" "$@"; }
 tmux_bytes() { tmux_cmd send-keys -t "$TMUX_TARGET" -H "$@"; }
 
-tmux_capture() { tmux_cmd capture-pane -t "$TMUX_TARGET" -p; }
-tmux_capture_escapes() { tmux_cmd capture-pane -t "$TMUX_TARGET" -p -e; }
+# What the pane shows, as text and with colours. tmux keeps a cell written
+# in the line-drawing set as its letter, marked (SO before, SI after in
+# capture-pane -e): here it is the line glyph the pane shows for it. One
+# perl for the whole capture, with whatever else the caller wants done.
+tmux_shown_lines() {  # [PERL]
+    perl -0777 -CSD -Mutf8 -pe 's{\x0e([^\x0f]*)\x0f?}{join "", map { /^\e/ ? $_ : tr/aqxlkmjtuvwn/▒─│┌┐└┘├┤┴┬┼/r } split /(\e\[[0-9;:]*m)/, $1}ge;'"${1:-}"
+}
+tmux_capture() {
+    tmux_cmd capture-pane -t "$TMUX_TARGET" -p -e | tmux_shown_lines 's/\e\[[0-9;:]*m//g; s/ +$//mg'
+}
+tmux_capture_escapes() { tmux_cmd capture-pane -t "$TMUX_TARGET" -p -e | tmux_shown_lines; }
+
+# What the pane displays, as capture-pane -p -e -N would give it if tmux
+# kept every cell it shows. capture-pane gives the cells as tmux keeps them:
+# none after the last one written on a line, so cells erased there (or rows
+# scrolled in) show their colour on the screen but not in the capture. A
+# viewer, a second server whose pane runs a client of the test's pane as a
+# player's terminal would, draws every cell it shows; its pane is captured.
+TMUX_VIEW_SOCKET="$TMUX_SOCKET-view"
+tmux_view_cmd() { tmux -L "$TMUX_VIEW_SOCKET" -f /dev/null "$@"; }
+tmux_capture_shown() {
+    if ! tmux_view_cmd has-session -t view 2>/dev/null; then
+        local w h
+        w=$(tmux_format pane_width) h=$(tmux_format pane_height)
+        # The client's terminal: 256 colours and 24-bit, no erase in the
+        # current colour (so it writes every coloured cell), UTF-8.
+        tmux_cmd set-option -as terminal-features ",tmux-256color:RGB" >/dev/null
+        tmux_view_cmd new-session -d -s view -x "$w" -y "$h" \
+            "env -u TMUX TERM=tmux-256color tmux -u -L $TMUX_SOCKET -f /dev/null attach-session -r -t test" ||
+            fail "cannot start the viewer"
+        tmux_view_cmd set-option -g status off >/dev/null
+    fi
+    # The viewer draws a moment after the pane changes: its text first.
+    tmux_poll "the viewer to show the pane" '[ "$(tmux_view_cmd capture-pane -t view:0.0 -p)" = "$(tmux_capture)" ]'
+    tmux_view_cmd capture-pane -t view:0.0 -p -e -N
+}
 
 # A tmux format variable of the pane, e.g. tmux_format alternate_on.
 tmux_format() { tmux_cmd display-message -t "$TMUX_TARGET" -p "#{$1}"; }
@@ -170,6 +208,36 @@ tmux_expect_sane() {
     [ "$(tmux_format cursor_flag)" = 1 ] || fail "cursor left hidden after $what"
 }
 
+# The game of a build folder, for the tests that play it: sets BUILD and
+# GAME, and the UTF-8 locale that reading cells needs.
+tmux_use_game() {  # BUILD-DIR
+    BUILD=$(cd "$1" && pwd) || fail "no build folder $1"
+    GAME="$BUILD/tumblewicket"
+    [ -x "$GAME" ] || fail "no $GAME"
+    export LC_ALL=C.UTF-8
+}
+
+# Whether TEXT is on the screen now.
+tmux_showing() { tmux_capture | grep -qF -- "$1"; }
+
+# The pane as it stands when nothing moves: the leader's arrow on the score
+# lines blinks, so it counts as a blank whichever half of its blink shows.
+tmux_capture_at_rest() { tmux_capture | sed 's/←/ /g'; }
+
+# Waits until the pane has shown the same thing for SECONDS: the program has
+# come to rest, however slowly a loaded machine lets it draw.
+tmux_wait_still() {  # SECONDS
+    local still=$1 deadline=$((SECONDS + TMUX_TIMEOUT)) before now
+    before=$(tmux_capture_at_rest)
+    while :; do
+        sleep "$still"
+        now=$(tmux_capture_at_rest)
+        [ "$now" = "$before" ] && return 0
+        [ "$SECONDS" -ge "$deadline" ] && fail "the screen never came to rest"
+        before=$now
+    done
+}
+
 # Waits until TEXT is no longer on the screen.
 tmux_wait_gone() {
     TMUX_GONE_TEXT=$1
@@ -187,11 +255,17 @@ tmux_to_name_prompt() {
     tmux_wait_for " Player Names "
 }
 
-# From the name prompt: Ann alone, up to the question about the PC.
+# From the name prompt: the names given (Ann alone when none), then a blank
+# line, up to the question about the PC.
 tmux_to_pc_question() {
-    tmux_keys -l Ann
-    tmux_keys Enter
-    tmux_wait_for "2:"
+    local seat=1 name
+    [ $# -gt 0 ] || set -- Ann
+    for name in "$@"; do
+        tmux_keys -l "$name"
+        tmux_keys Enter
+        seat=$((seat + 1))
+        tmux_wait_for " $seat:"
+    done
     tmux_keys Enter
     tmux_wait_for "Play against the PC?"
 }

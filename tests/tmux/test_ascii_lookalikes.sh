@@ -24,7 +24,7 @@ while IFS='|' read -r name env mode dump; do
     [ -z "$name" ] && continue
     tmux_run "clear; env -u COLORTERM -u NO_COLOR -u LC_ALL -u LC_CTYPE -u LANG $env $PROBE; echo EXIT=\$?"
     check() {
-        tmux_cmd capture-pane -t "$TMUX_TARGET" -p -e -N > "$WORK/capture"
+        tmux_capture_shown > "$WORK/capture"
         python3 "$HERE/check_cells.py" "$mode" "$WORK/$dump" "$WORK/capture" --ascii > "$WORK/report"
     }
     deadline=$((SECONDS + TMUX_TIMEOUT))

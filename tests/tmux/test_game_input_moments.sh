@@ -2,18 +2,14 @@
 # during the PC's turn does not answer Ann's prompt, a double click on the
 # roll box does not end her turn, and a demonstration is stopped by D then N
 # and quit by Esc then Y, at normal and at fast speed, each key sent while
-# its question is on screen.
+# its question is on screen, and Esc reaches the exit question also while a
+# window of the demonstration shows.
 set -u
-BUILD=$(cd "$1" && pwd)
 source "$(dirname "$0")/lib.sh"
-export LC_ALL=C.UTF-8
-GAME="$BUILD/tumblewicket"
-[ -x "$GAME" ] || fail "no $GAME"
+tmux_use_game "$1"
 TMUX_TIMEOUT=60
 
 tmux_temp_dir WORK
-
-on_screen() { tmux_capture | grep -qF -- "$1"; }
 
 # The game in a fresh 80 x 25 pane, with its own score folder.
 start_game() {  # ARGS
@@ -28,8 +24,8 @@ start_game() {  # ARGS
 # it has not come.
 expect_stays() {  # TEXT NOT-WANTED WHAT
     sleep 1.5
-    on_screen "$1" || fail "$3: \"$1\" passed by itself"
-    [ -n "$2" ] && on_screen "$2" && fail "$3: \"$2\" came without the player"
+    tmux_showing "$1" || fail "$3: \"$1\" passed by itself"
+    [ -n "$2" ] && tmux_showing "$2" && fail "$3: \"$2\" came without the player"
     return 0
 }
 
@@ -63,9 +59,8 @@ tmux_kill
 echo "ok: a double click on the roll box"
 
 # ---- Stopping and quitting a demonstration ---------------------------------------------
-# A key typed while a window of the demonstration shows (the scores after a
-# round) only closes that window, as it always did: the key is sent again
-# until its question comes up.
+# The key is sent again until its question comes up: one that lands in the
+# tumbling dice is taken at the next look.
 ask() {  # KEY QUESTION
     local tries
     for ((tries = 0; tries < 20; ++tries)); do
@@ -77,7 +72,7 @@ ask() {  # KEY QUESTION
 tmux_poll_quietly() {  # TEXT: true when it shows within the time-out
     local deadline=$((SECONDS + TMUX_TIMEOUT))
     while [ "$SECONDS" -lt "$deadline" ]; do
-        on_screen "$1" && return 0
+        tmux_showing "$1" && return 0
         sleep 0.05
     done
     return 1
@@ -94,9 +89,11 @@ for args in d df; do
     ask D "Demo mode on?"
     tmux_keys N
     tmux_wait_gone "Demo mode on?"
-    before=$(tmux_capture)
+    # Once what the question covered is drawn again, nothing moves.
+    TMUX_TIMEOUT=20 tmux_wait_still 0.5
+    before=$(tmux_capture_at_rest)
     sleep 3
-    [ "$(tmux_capture)" = "$before" ] || fail "D then N ($speed): the demonstration goes on"
+    [ "$(tmux_capture_at_rest)" = "$before" ] || fail "D then N ($speed): the demonstration goes on"
     tmux_kill
     echo "ok: D then N stops a demonstration ($speed)"
 
@@ -109,4 +106,23 @@ for args in d df; do
     tmux_kill
     echo "ok: Esc then Y quits a demonstration ($speed)"
 done
+
+# ---- A command key at a demonstration's window ----------------------------------------
+# Esc typed while "End Of Round" shows brings up the exit question over the
+# window; N goes back to it, and it then closes by itself. A key that came
+# only after the window had closed is tried again at the next round.
+start_game d
+for ((round = 1; ; ++round)); do
+    [ "$round" -le 3 ] || fail "Esc never landed while \"End Of Round\" showed"
+    TMUX_TIMEOUT=120 tmux_wait_for "End Of Round"
+    tmux_keys Escape
+    tmux_wait_for "Exit Tumblewicket?"
+    window=$(tmux_showing "End Of Round" && echo yes || echo no)
+    tmux_keys n
+    tmux_wait_gone "Exit Tumblewicket?"
+    [ "$window" = yes ] && break
+done
+tmux_wait_gone "End Of Round"
+tmux_kill
+echo "ok: Esc at a demonstration's window reaches the exit question"
 echo "PASS"

@@ -5,11 +5,8 @@
 # the end, "Play again?" No, the farewell, exit code 0 and the terminal sane.
 # The first turn runs at normal speed; the F command then turns fast mode on.
 set -u
-BUILD=$(cd "$1" && pwd)
 source "$(dirname "$0")/lib.sh"
-export LC_ALL=C.UTF-8
-GAME="$BUILD/tumblewicket"
-[ -x "$GAME" ] || fail "no $GAME"
+tmux_use_game "$1"
 TMUX_TIMEOUT=40
 
 tmux_temp_dir WORK
@@ -40,8 +37,6 @@ cursor_at() { tmux_area_capture; [[ $(door_corner 2 "$1") == ╔ || $(door_corne
 
 wait_door_down() { tmux_poll "door $1 to come down" "door_is_down $1"; }
 wait_door_up() { tmux_poll "door $1 to stand" "door_is_up $1"; }
-on_screen() { tmux_capture | grep -qF -- "$1"; }
-
 SELECT_LEGEND="◄┘-Done ←→↑↓-Select"
 
 # What the player did, for the log of a failed run.
@@ -180,7 +175,7 @@ play_roll() {
             door_is_down "$wrong" || fail "the pulled door rose with the error box"
             tmux_keys Escape
             tmux_wait_gone "Shut tiles do not add up to dice!"
-            on_screen "Exit Tumblewicket?" && fail "the Esc that closed the error box asked to exit"
+            tmux_showing "Exit Tumblewicket?" && fail "the Esc that closed the error box asked to exit"
             tmux_click 9 $((7 * wrong + 5))
             wait_door_up "$wrong"
             ERROR_SHOWN=1
@@ -199,26 +194,14 @@ play_roll() {
     esac
     wait_after_roll
     # The doors just pulled are shut now: they stay down through the roll prompt.
-    if on_screen "Press ◄┘ to roll!"; then
+    if tmux_showing "Press ◄┘ to roll!"; then
         for d in $doors; do door_is_down "$d" || fail "door $d rose after the roll"; done
     fi
 }
 
 # ---- The show screens and the names ------------------------------------------------
-tmux_wait_for "AnyKey-Continue"
-tmux_keys Space
-tmux_wait_for "This program is dedicated to my family"
-tmux_keys Space
-tmux_wait_for "Player Names"
-tmux_wait_for " 1:"
-tmux_keys -l Alice
-tmux_keys Enter
-tmux_wait_for " 2:"
-tmux_keys -l Bob
-tmux_keys Enter
-tmux_wait_for " 3:"
-tmux_keys Enter
-tmux_wait_for "Play against the PC?"
+tmux_to_name_prompt
+tmux_to_pc_question Alice Bob
 tmux_keys y
 tmux_wait_gone "Play against the PC?"
 

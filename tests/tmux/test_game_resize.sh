@@ -14,7 +14,11 @@ tmux_temp_dir WORK
 
 tmux_start 80 25 "TERM=xterm-256color COLORTERM=truecolor LANG=C.UTF-8 XDG_STATE_HOME=$WORK" "cd $WORK; $GAME; echo EXIT=\$?"
 
-snapshot() { tmux_capture_escapes > "$WORK/$1"; }
+# What the pane displays, cell by cell as it looks.
+snapshot() {
+    tmux_capture_shown > "$WORK/shown"
+    python3 "$(dirname "$0")/check_cells.py" --looks "$WORK/shown" > "$WORK/$1"
+}
 
 # Small, the notice, a key that must not reach the game, a wait; then large.
 small_then_large() {

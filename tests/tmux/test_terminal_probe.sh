@@ -14,23 +14,26 @@ tmux_start 90 27 "TERM=tmux-256color COLORTERM=truecolor LANG=C.UTF-8" \
     "stty -a > $STTY_BEFORE; $PROBE; echo EXIT=\$?; stty -a > $STTY_AFTER"
 tmux_wait_for "KEY#0"
 
-# Glyphs: every code page 437 code is on rows 3..6 of the picture.
+# Glyphs: every code page 437 code is on rows 3..6 of the picture, the full
+# block as a blank in its colour.
 screen=$(tmux_capture)
 for glyphs in ' ☺☻♥♦♣♠•◘○◙♂♀♪♫☼►◄↕‼¶§▬↨↑↓→←∟↔▲▼ !"#$%' \
               '@ABCDEFGHIJKLMNOPQRSTUVWXYZ[\]^_`abcdefghijklmnopqrstuvwxyz{|}~⌂' \
               'ÇüéâäàåçêëèïîìÄÅÉæÆôöòûùÿÖÜ¢£¥₧ƒáíóúñÑªº¿⌐¬½¼¡«»░▒▓│┤╡╢╖╕╣║╗╝╜╛┐' \
-              '└┴┬├─┼╞╟╚╔╩╦╠═╬╧╨╤╥╙╘╒╓╫╪┘┌█▄▌▐▀αßΓπΣσµτΦΘΩδ∞φε∩≡±≥≤⌠⌡÷≈°∙·√ⁿ²■ ░' \
+              '└┴┬├─┼╞╟╚╔╩╦╠═╬╧╨╤╥╙╘╒╓╫╪┘┌ ▄▌▐▀αßΓπΣσµτΦΘΩδ∞φε∩≡±≥≤⌠⌡÷≈°∙·√ⁿ²■ ░' \
               '╔══════' ' ◄┘-Done  F1-Help  Esc-Exit'; do
     grep -qF -- "$glyphs" <<<"$screen" || fail "glyphs missing: $glyphs"
 done
 # The picture starts in column 6 of row 2.
 [ "$(sed -n 2p <<<"$screen" | cut -c1-20)" = "     Terminal probe:" ] || fail "picture not centred"
 
-# Colours: the PC palette in 24-bit colour.
-colours=$(tmux_capture_escapes)
-grep -qF $'\e[38;2;170;85;0m\e[48;2;0;0;0mbrown' <<<"$colours" || fail "brown is not #AA5500 on black"
-grep -qF $'\e[48;2;170;0;0m Red box' <<<"$colours" || fail "red box is not on red"
-grep -qF $'\e[38;2;255;255;255m\e[48;2;0;170;0m Green box' <<<"$colours" || fail "green box is not white on green"
+# Colours: the PC palette in 24-bit colour, as the pane shows them.
+tmux_temp_file SHOWN
+tmux_capture_shown > "$SHOWN"
+looks() { python3 "$(dirname "$0")/check_cells.py" --text "$1" "$SHOWN" | sort -u; }
+[ "$(looks brown)" = "fg=aa5500 bg=000000" ] || fail "brown is not #AA5500 on black"
+[ "$(looks ' Red box' | sed 's/^fg=[^ ]* //' | sort -u)" = "bg=aa0000" ] || fail "red box is not on red"
+[ "$(looks ' Green box')" = $'bg=00aa00\nfg=ffffff bg=00aa00' ] || fail "green box is not white on green"
 
 # The terminal is taken over while the probe runs.
 [ "$(tmux_format alternate_on)" = 1 ] || fail "not on the alternate screen"

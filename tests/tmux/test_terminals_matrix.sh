@@ -29,7 +29,7 @@ while IFS='|' read -r name env mode dump glyphs; do
         tmux_run "clear; env -u COLORTERM -u NO_COLOR -u LC_ALL -u LC_CTYPE -u LANG $env $PROBE $n; echo EXIT=\$?"
         # Poll until the picture is complete; on a time-out show what differs.
         check() {
-            tmux_cmd capture-pane -t "$TMUX_TARGET" -p -e -N > "$WORK/capture"
+            tmux_capture_shown > "$WORK/capture"
             python3 "$CHECK" "$mode" "$WORK/$dump-$n" "$WORK/capture" $glyphs > "$WORK/report"
         }
         deadline=$((SECONDS + TMUX_TIMEOUT))

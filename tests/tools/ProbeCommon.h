@@ -27,20 +27,22 @@ inline void DumpPage(const Page& page) {
 
 // Opens the terminal, asks for the page made for its display type, shows it
 // until q is typed, and ends.
-[[noreturn]] inline void ShowPage(const std::string& title, const std::function<Page(int displayType)>& make) {
+inline int ShowPage(const std::string& title, const std::function<Page(int displayType)>& make) {
     auto terminal = OpenTerminal(title);
     Page page = make(terminal->DisplayType());
     InstallPlatform(terminal.get());
-    Platform& m = Machine();
-    m.Cells(0) = page;
-    m.SetCursorShape(CursorHidden);
-    for (;;) {
-        if (m.KeyWaiting()) {
-            if (m.ReadKey() == 'q') m.Exit(0);
-            continue;
+    return terminal->Run([&page] {
+        Platform& m = Machine();
+        m.Cells(0) = page;
+        m.SetCursorShape(CursorHidden);
+        for (;;) {
+            if (m.KeyWaiting()) {
+                if (m.ReadKey() == 'q') m.Exit(0);
+                continue;
+            }
+            m.Idle();
         }
-        m.Idle();
-    }
+    });
 }
 
 }  // namespace tw

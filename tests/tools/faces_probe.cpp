@@ -9,6 +9,7 @@
 //                               "pips N ...", "numerals N ...", and
 //                               "pip N row col" for each pip of pip face N
 #include "board/Board.h"
+#include "game/Game.h"
 #include "game/GameState.h"
 #include "platform/virtual/VirtualPlatform.h"
 #include "rules/Rules.h"
@@ -43,6 +44,7 @@ Page MakeFaces(int displayType) {
     InstallPlatform(&vm);
     Options.MonoScheme = displayType == 1;
     SetupColours();
+    AssignSeatColours();
     DrawDoorRow(BoardTop, BoardLeft);
     const DiceSet* sets[] = {&PipFaces, &NumeralFaces};
     for (int set = 0; set < 2; ++set) {
@@ -86,7 +88,7 @@ int main(int argc, char** argv) {
         PrintFaces();
         return 0;
     }
-    if (argc == 1) ShowPage("Faces probe", MakeFaces);
+    if (argc == 1) return ShowPage("Faces probe", MakeFaces);
     std::fprintf(stderr, "usage: faces_probe | --dump [--mono] | --faces\n");
     return 2;
 }

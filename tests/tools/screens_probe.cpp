@@ -92,7 +92,7 @@ int Dump(int screen, bool mono) {
 }
 
 int Show(int screen) {
-    ShowPage("Screens probe", [screen](int displayType) { return MakeScreen(screen, displayType); });
+    return ShowPage("Screens probe", [screen](int displayType) { return MakeScreen(screen, displayType); });
 }
 
 int ScreenNumber(const char* text) {

@@ -24,7 +24,7 @@ namespace {
 
 // A screen like the game's: a backdrop, framed boxes, colours, text.
 void DrawPicture() {
-    FillRect(1, 1, 25, 80, 0x17, 0xB0);
+    FillRect(WholeScreen, 0x17, 0xB0);
     WriteAt(1, 1, 0x1F, "Terminal probe: keys and clicks are shown below                                 ");
     // Every code page 437 code, 64 to a row, in rows 3..6.
     for (int row = 0; row < 4; ++row) {
@@ -41,7 +41,7 @@ void DrawPicture() {
     WriteAt(8, 40, 0x06, "brown");
     WriteAt(8, 46, 0x8E, "BLINK");
     // A double frame like the game's windows.
-    FillRect(10, 20, 7, 40, 0x1E, ' ');
+    FillRect({10, 20, 7, 40}, 0x1E, ' ');
     WriteAt(10, 20, 0x1E, "\xC9" + std::string(38, '\xCD') + "\xBB");
     for (int r = 11; r < 16; ++r) {
         WriteAt(r, 20, 0x1E, "\xBA");
@@ -60,9 +60,7 @@ void ShowLine(int row, const std::string& text) {
     WriteAt(row, 1, 0x0F, line);
 }
 
-int Run() {
-    auto terminal = OpenTerminal("Terminal probe");
-    InstallPlatform(terminal.get());
+void Probe() {
     Platform& m = Machine();
     ScreenInit();
     DrawPicture();
@@ -89,18 +87,23 @@ int Run() {
             ShowLine(20, "KEY#" + std::to_string(++keyCount) + "=" + text);
             continue;
         }
-        int buttons = 0, x = 0, y = 0;
-        m.MouseStatus(buttons, x, y);
-        if (buttons != lastButtons) {
-            lastButtons = buttons;
-            mouseLog += "MOUSE#" + std::to_string(++mouseCount) + " b=" + std::to_string(buttons) +
-                        " r=" + std::to_string(y / 8 + 1) + " c=" + std::to_string(x / 8 + 1) + " | ";
+        const DriverMouse mouse = m.MouseStatus();
+        if (mouse.buttons != lastButtons) {
+            lastButtons = mouse.buttons;
+            mouseLog += "MOUSE#" + std::to_string(++mouseCount) + " b=" + std::to_string(mouse.buttons) +
+                        " r=" + std::to_string(mouse.y / 8 + 1) + " c=" + std::to_string(mouse.x / 8 + 1) + " | ";
             while (mouseLog.size() > 80) mouseLog.erase(0, mouseLog.find('|') + 2);
             ShowLine(21, mouseLog);
             continue;
         }
         m.Idle();
     }
+}
+
+int Run() {
+    auto terminal = OpenTerminal("Terminal probe");
+    InstallPlatform(terminal.get());
+    return terminal->Run(Probe);
 }
 
 // The figures for a change of one 5 x 7 rectangle against a full repaint.
@@ -120,7 +123,7 @@ int MeasureBytes() {
         settings.mode = m.mode;
         Renderer renderer(settings);
         size_t full = renderer.Render(machine.Cells(0), true).size();
-        FillRect(11, 30, 7, 5, 0x4F, 0xDB);  // 7 rows of 5 cells
+        FillRect({11, 30, 7, 5}, 0x4F, 0xDB);  // 7 rows of 5 cells
         size_t change = renderer.Render(machine.Cells(0), true).size();
         std::printf("%-7s full repaint %6zu bytes, 5x7 rectangle %4zu bytes, %.1f%%\n", m.name, full, change,
                     100.0 * static_cast<double>(change) / static_cast<double>(full));

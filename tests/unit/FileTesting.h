@@ -38,6 +38,15 @@ inline std::vector<uint8_t> ListFile(const std::vector<TopTenEntry>& entries) {
     return EncodeTopTen(list);
 }
 
+// A full list of older entries, Old1 to Old10, the first with `best`
+// points and each next one ten fewer.
+inline std::vector<uint8_t> OldEntries(int best) {
+    std::vector<TopTenEntry> entries;
+    for (int i = 1; i <= 10; ++i)
+        entries.push_back({static_cast<int16_t>(best + 10 - 10 * i), "Old" + std::to_string(i), "12/25/2025"});
+    return ListFile(entries);
+}
+
 // The names on a score file's lines 1 to 10, "" for an empty line.
 inline std::vector<std::string> NamesIn(const std::vector<uint8_t>& bytes) {
     TopTenList list{};
@@ -123,6 +132,18 @@ protected:
         vm.DropScript();
     }
 
+    // The save at the end: 0 when it went on, else the exit code it stopped
+    // the program with, its report in report.
+    int SaveOrStop() {
+        try {
+            SaveTopTen();
+        } catch (const ProgramExit& e) {
+            report = e.report;
+            return e.code;
+        }
+        return 0;
+    }
+
     // Where a list that could not be saved is kept, first and second time.
     std::string SpareFile(int n = 1) const {
         return folder + "/state/tumblewicket/" + (n == 1 ? "QUORAX.SCR" : "QUORAX-" + std::to_string(n) + ".SCR");
@@ -140,6 +161,7 @@ protected:
     }
 
     const std::string FileName = "QUORAX.SCR";
+    std::string report;  // of the last save that stopped the program
     std::string folder;
     std::filesystem::path home;
     std::optional<std::string> oldStateHome;

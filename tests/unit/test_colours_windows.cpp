@@ -37,6 +37,7 @@ TEST_F(GameTest, RolesAndSeatColoursFollowTheScheme) {
 
     Options.MonoScheme = true;
     SetupColours();
+    AssignSeatColours();
     EXPECT_EQ(Scheme.BackdropColour, 0x0F);
     EXPECT_EQ(Scheme.DigitDimColour, 0x0F);
     EXPECT_EQ(Scheme.LegendTextColour, 0x70);
@@ -75,11 +76,11 @@ TEST_F(GameTest, CentreCol) {
 TEST_F(GameTest, WindowsRestoreInReverseOrder) {
     for (int r = 1; r <= 25; ++r) WriteAt(r, 1, 0x5F, std::string(80, '.'));
 
-    PushWindow(5, 10, 3, 4);
-    FillRect(1, 1, 25, 80, 0x1F, 'a');
+    PushWindow({5, 10, 3, 4});
+    FillRect(WholeScreen, 0x1F, 'a');
     Page afterFirst = vm.Cells(0);
-    PushWindow(2, 2, 10, 10);
-    FillRect(2, 2, 10, 10, 0x2F, 'b');
+    PushWindow({2, 2, 10, 10});
+    FillRect({2, 2, 10, 10}, 0x2F, 'b');
     PopWindow();
     EXPECT_EQ(vm.Cells(0), afterFirst);
     PopWindow();
@@ -97,10 +98,10 @@ TEST_F(GameTest, WindowsRestoreInReverseOrder) {
 TEST_F(GameTest, AnEighthPushSavesNothing) {
     for (int i = 1; i <= 7; ++i) {
         WriteAt(1, 1, 0x07, std::string(1, static_cast<char>('0' + i)));
-        PushWindow(1, 1, 1, 1);
+        PushWindow({1, 1, 1, 1});
     }
     WriteAt(1, 1, 0x07, "8");
-    PushWindow(1, 1, 1, 1);
+    PushWindow({1, 1, 1, 1});
     EXPECT_EQ(Windows.Depth, 7);
     PopWindow();  // restores the seventh level
     EXPECT_EQ(vm.CharAt(1, 1), '7');
@@ -108,8 +109,8 @@ TEST_F(GameTest, AnEighthPushSavesNothing) {
 }
 
 TEST_F(GameTest, FrameBoxDrawsFrameFillAndShadow) {
-    FillRect(1, 1, 25, 80, 0x5F, '.');
-    FrameBox(3, 5, 4, 10, Frame::Double, 0x7F, 0x70, NoAttr, 0x7F, "");
+    FillRect(WholeScreen, 0x5F, '.');
+    FrameBox({3, 5, 4, 10}, Frame::Double, 0x7F, 0x70, NoAttr, 0x7F, "");
     EXPECT_EQ(vm.TextAt(3, 5, 10), "╔════════╗");
     EXPECT_EQ(vm.TextAt(4, 5, 10), "║        ║");
     EXPECT_EQ(vm.TextAt(6, 5, 10), "╚════════╝");
@@ -117,7 +118,7 @@ TEST_F(GameTest, FrameBoxDrawsFrameFillAndShadow) {
     EXPECT_EQ(vm.AttrAt(7, 6), 0x5F);   // no shadow asked for
     EXPECT_EQ(vm.AttrAt(4, 15), 0x5F);
 
-    FrameBox(10, 20, 3, 10, Frame::HalfBlock, 0x4C, NoAttr, 0x08, 0x4F, "Error");
+    FrameBox({10, 20, 3, 10}, Frame::HalfBlock, 0x4C, NoAttr, 0x08, 0x4F, "Error");
     EXPECT_EQ(vm.TextAt(10, 22, 7), " Error ");
     EXPECT_EQ(vm.AttrAt(10, 23), 0x4F);
     EXPECT_EQ(vm.TextAt(12, 20, 10), "█▄▄▄▄▄▄▄▄█");

@@ -11,7 +11,7 @@ class DialogTest : public GameTest {
 protected:
     void SetUp() override {
         GameTest::SetUp();
-        FillRect(1, 1, 25, 80, 0x1E, '.');  // a backdrop to see what is covered
+        FillRect(WholeScreen, 0x1E, '.');  // a backdrop to see what is covered
         before = vm.Cells(0);
     }
     bool ScreenRestored() const { return vm.Cells(0) == before; }
@@ -83,16 +83,15 @@ TEST_F(DialogTest, ModeTwoOnlyDrawsAndLeavesTheBoxUp) {
     EXPECT_EQ(vm.idleCount, 0);
 }
 
-TEST_F(DialogTest, WaitingBoxIgnoresEnterAndClosesOnEsc) {
+// What closes a waiting box, and what does not, is in the windows' closing table.
+TEST_F(DialogTest, WaitingBoxBeepsShowsItsTitleAndGivesTheScreenBack) {
     Options.SoundOn = true;
     std::string titleRow;
     vm.OnTick = [&] { titleRow = vm.TextAt(2, 20, 12); };
-    vm.Key(Key::Enter);
-    vm.Key(Key::Enter);
     vm.Key(Key::Esc);
     ShowMessage(2, 20, Scheme.ErrorBg, "Shut tiles do not add up to dice!", Message::WaitForOk, Help::DiceDoorsNotEqual, "Error");
 
-    EXPECT_TRUE(vm.ScriptDone());  // both Enters were read and passed over
+    EXPECT_TRUE(vm.ScriptDone());
     EXPECT_EQ(titleRow, "█▀ Error ▀▀▀");
     ASSERT_EQ(vm.tones.size(), 1u);
     EXPECT_EQ(vm.tones[0].hz, 220);
@@ -101,42 +100,6 @@ TEST_F(DialogTest, WaitingBoxIgnoresEnterAndClosesOnEsc) {
     EXPECT_EQ(Inputs.LegendNo, Legend::MessageOk);
     for (int c = 1; c <= 80; ++c) vm.Cells(0)[At(25, c)] = before[At(25, c)];
     EXPECT_TRUE(ScreenRestored());
-}
-
-struct MessageClick {
-    int row, col;
-    bool closes;
-};
-
-class MessageClickTest : public DialogTest, public ::testing::WithParamInterface<MessageClick> {};
-
-TEST_P(MessageClickTest, OnlyAClickInsideTheBoxOrOnEscCloses) {
-    // The box: rows 10..12, columns 20..28 ("Hello" is five long).
-    // A press that closes the box leaves its release unread; one that does
-    // not is released before the Esc that closes the box.
-    if (GetParam().closes) {
-        vm.Press(GetParam().row, GetParam().col);
-    } else {
-        vm.Click(GetParam().row, GetParam().col);
-        vm.Key(Key::Esc);
-    }
-    ShowMessage(10, 20, 4, "Hello", Message::WaitForOk, Help::None, "");
-    EXPECT_TRUE(vm.ScriptDone());
-    EXPECT_EQ(Windows.Depth, 0);
-}
-
-INSTANTIATE_TEST_SUITE_P(Clicks, MessageClickTest,
-                         ::testing::Values(MessageClick{10, 20, true}, MessageClick{12, 28, true},
-                                           MessageClick{11, 24, true}, MessageClick{25, 35, true},  // "Esc-OK"
-                                           MessageClick{9, 20, false}, MessageClick{13, 21, false},  // shadow
-                                           MessageClick{11, 29, false}, MessageClick{11, 19, false},
-                                           MessageClick{25, 41, false}));  // "F1-Help" without a topic
-
-TEST_F(DialogTest, RightClickInsideDoesNotClose) {
-    vm.Click(11, 24, 2);
-    vm.Key(Key::Esc);
-    ShowMessage(10, 20, 4, "Hello", Message::WaitForOk, Help::None, "");
-    EXPECT_TRUE(vm.ScriptDone());
 }
 
 TEST_F(DialogTest, BoxMovedPastTheScreenEdgeIsClippedAndRestored) {
@@ -287,16 +250,19 @@ TEST_F(DialogTest, ColumnNinetyNineCentresTheWindowWithItsShadow) {
     EXPECT_TRUE(answer);
 }
 
-TEST_F(DialogTest, DemonstrationTakesTheDefaultWithoutAnExtraPause) {
+class DemoAnswerTest : public DialogTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(DemoAnswerTest, DemonstrationTakesTheDefaultWithoutAnExtraPause) {
+    const bool defaultAnswer = GetParam();
     Options.DemoMode = true;
-    for (bool defaultAnswer : {true, false}) {
-        bool answer = !defaultAnswer;
-        int64_t start = vm.NowMs();
-        AskYesNo(QRow, QCol, Question, defaultAnswer, answer);
-        EXPECT_EQ(answer, defaultAnswer);
-        EXPECT_EQ(vm.NowMs() - start, 1000);
-    }
+    bool answer = !defaultAnswer;
+    AskYesNo(QRow, QCol, Question, defaultAnswer, answer);
+    EXPECT_EQ(answer, defaultAnswer);
+    EXPECT_EQ(vm.NowMs(), 1000);
 }
+
+INSTANTIATE_TEST_SUITE_P(Defaults, DemoAnswerTest, ::testing::Bool(),
+                         [](const auto& info) { return std::string(info.param ? "Yes" : "No"); });
 
 TEST_F(DialogTest, F1InAQuestionShowsTheYesNoHelp) {
     std::string title;

@@ -15,7 +15,7 @@ protected:
         GameTest::SetUp();
         Board.DiceFaces = PipFaces;
         Table.CurPlayer = 1;
-        FillRect(1, 1, 25, 80, Scheme.BackdropColour, ' ');
+        FillRect(WholeScreen, Scheme.BackdropColour, ' ');
     }
 
     // Which face of DiceFaces stands at (15, col); 0 for none.
@@ -37,12 +37,6 @@ protected:
         EXPECT_EQ(vm.TextAt(18, col, 8), "▀▀▀▀▀▀▀ ");  // the bottom edge; blank below the shadow column
         EXPECT_EQ(vm.AttrAt(18, col), ColourOf(Scheme.BackdropBg, 15));
         for (int c = col + 1; c <= col + 6; ++c) EXPECT_EQ(vm.AttrAt(18, c), 0x0F);
-    }
-
-    std::vector<int> TonePitches() const {
-        std::vector<int> hz;
-        for (const ToneRecord& t : vm.tones) hz.push_back(t.hz);
-        return hz;
     }
 };
 
@@ -103,7 +97,7 @@ TEST_F(DiceTest, NumeralFacesShowWhenPipsAreOff) {
 TEST_F(DiceTest, FastModeDrawsOnlyTheResult) {
     Options.FastMode = true;
     Options.SoundOn = true;
-    FillRect(15, 1, 4, 31, Scheme.BackdropColour, 'x');
+    FillRect({15, 1, 4, 31}, Scheme.BackdropColour, 'x');
     std::string before = vm.TextAt(15, 1, 31);
     vm.ScriptRandom({0, 100, 2, 200});  // face, pitch, face, pitch
     RollDice();
@@ -120,7 +114,7 @@ TEST_F(DiceTest, FastModeDrawsOnlyTheResult) {
 TEST_F(DiceTest, MonochromeDiceHaveNoRightShadow) {
     Options.MonoScheme = true;
     SetupColours();
-    FillRect(15, 1, 4, 80, Scheme.BackdropColour, 'x');
+    FillRect({15, 1, 4, 80}, Scheme.BackdropColour, 'x');
     Options.FastMode = true;
     RollDice();
     for (int row = 15; row <= 17; ++row)
@@ -131,7 +125,7 @@ TEST_F(DiceTest, MonochromeDiceHaveNoRightShadow) {
 
 TEST_F(DiceTest, DemonstrationNoticeStandsInTheBoardShadow) {
     Options.FastMode = true;
-    FillRect(13, 1, 1, 80, Scheme.BackdropColour, 'x');
+    FillRect({13, 1, 1, 80}, Scheme.BackdropColour, 'x');
     RollDice();
     EXPECT_EQ(vm.TextAt(13, 24, 32), "x" + std::string(30, ' ') + "x");
     for (int col = 25; col <= 54; ++col) EXPECT_EQ(vm.AttrAt(13, col), Scheme.ShadowColour);

@@ -19,12 +19,14 @@ protected:
         DrawDoorRow(1, 7);
     }
 
-    // The cells of door d's column of the board, rows 2 to 11.
+    // The cells of door d's column of the board, from the top of its standing
+    // box to the bottom of its box pulled down (rows 2 to 11).
     std::vector<Cell> DoorColumn(int d) const {
+        const Rect up = DoorBox(1, 7, d, true), down = DoorBox(1, 7, d, false);
         std::vector<Cell> cells;
-        int x = 7 + 7 * d - 5;
-        for (int row = 2; row <= 11; ++row)
-            for (int col = x; col < x + 7; ++col) cells.push_back({vm.CharAt(row, col), vm.AttrAt(row, col)});
+        for (int row = up.Row; row <= down.Bottom(); ++row)
+            for (int col = up.Col; col <= up.Right(); ++col)
+                cells.push_back({vm.CharAt(row, col), vm.AttrAt(row, col)});
         return cells;
     }
 
@@ -35,38 +37,38 @@ protected:
         }
     }
 
-    void ExpectDigit(int topRow, int d, uint8_t attr) const {
-        int col = 7 + 7 * d - 4;
+    // Door d's digit, one cell inside its box standing or pulled down.
+    void ExpectDigit(int d, bool up, uint8_t attr) const {
+        const Rect box = DoorBox(1, 7, d, up);
+        const int topRow = box.Row + 1, col = box.Col + 1;
         for (int i = 0; i < 3; ++i) {
             EXPECT_EQ(vm.TextAt(topRow + i, col, 5), Cp437ToUtf8(DigitGlyphs[static_cast<size_t>(d)][static_cast<size_t>(i)]))
                 << "door " << d << " digit row " << i + 1;
             for (int c = col; c < col + 5; ++c) EXPECT_EQ(vm.AttrAt(topRow + i, c), attr) << topRow + i << "," << c;
         }
     }
-
-    std::vector<int> TonePitches() const {
-        std::vector<int> hz;
-        for (const ToneRecord& t : vm.tones) hz.push_back(t.hz);
-        return hz;
-    }
 };
 
 TEST_F(GameTest, BoardLayoutFindsTheDoorUnderEveryColumnOfItsBox) {
+    // The nine doors stand side by side inside the frame, from column 9 to 71.
+    int nextCol = 9;
     for (int d = 1; d <= 9; ++d) {
         const Rect up = DoorBox(1, 7, d, true), down = DoorBox(1, 7, d, false);
-        EXPECT_EQ(up.row, 2);
-        EXPECT_EQ(down.row, 7);
-        EXPECT_EQ(up.col, down.col);
-        EXPECT_EQ(up.col, 7 * d + 2);
-        for (int col = up.col; col < up.col + up.cols; ++col) EXPECT_EQ(DoorAtColumn(7, col), d) << col;
+        EXPECT_EQ(up.Row, 2);
+        EXPECT_EQ(down.Row, 7);
+        EXPECT_EQ(up.Col, down.Col);
+        EXPECT_EQ(up.Col, nextCol) << "door " << d;
+        nextCol = up.Col + up.Cols;
+        for (int col = up.Col; col < up.Col + up.Cols; ++col) EXPECT_EQ(DoorAtColumn(7, col), d) << col;
     }
+    EXPECT_EQ(nextCol, 72);
     // The board's frame on either side belongs to no door.
     EXPECT_EQ(DoorAtColumn(7, 8), 0);
     EXPECT_EQ(DoorAtColumn(7, 72), 0);
     // The dice answer clicks on rows 15 to 18, columns 32 to 47.
     const Rect dice = DiceBox();
-    EXPECT_TRUE(dice.contains(15, 32) && dice.contains(18, 47));
-    EXPECT_FALSE(dice.contains(14, 32) || dice.contains(19, 47) || dice.contains(15, 31) || dice.contains(18, 48));
+    EXPECT_TRUE(dice.Contains(15, 32) && dice.Contains(18, 47));
+    EXPECT_FALSE(dice.Contains(14, 32) || dice.Contains(19, 47) || dice.Contains(15, 31) || dice.Contains(18, 48));
 }
 
 TEST_F(DoorBoardTest, DrawDoorRowStandsEveryDoorOnTheBoard) {
@@ -84,7 +86,7 @@ TEST_F(DoorBoardTest, DrawDoorRowStandsEveryDoorOnTheBoard) {
         EXPECT_EQ(vm.AttrAt(row, 9), Scheme.DoorColour);
         EXPECT_EQ(vm.AttrAt(row, 15), Scheme.DoorColour);
     }
-    for (int d = 1; d <= 9; ++d) ExpectDigit(3, d, Scheme.DigitColour);
+    for (int d = 1; d <= 9; ++d) ExpectDigit(d, true, Scheme.DigitColour);
     EXPECT_EQ(vm.TextAt(2, 65, 7), "┌─────┐");  // door 9
     for (int row = 7; row <= 11; ++row) ExpectStrip(row, 9, 63, Shade, Scheme.SlotColour);
     // The board frame of full blocks around it, its shadow, and the backdrop.
@@ -125,7 +127,7 @@ TEST_F(DoorBoardTest, RaiseAfterPullGivesBackTheStandingDoor) {
 TEST_F(DoorBoardTest, DrawDoorDownUsesTheDownDigitColour) {
     DrawDoor(1, 7, 6, false);
     EXPECT_EQ(vm.TextAt(7, 44, 7), "┌─────┐");
-    ExpectDigit(8, 6, Scheme.DigitDownColour);
+    ExpectDigit(6, false, Scheme.DigitDownColour);
     EXPECT_TRUE(Board.DoorUp[6]);  // drawing changes no flag
 }
 
@@ -139,7 +141,7 @@ TEST_F(DoorBoardTest, ShutFadesTheDigitToTheSeatColourWithFallingTones) {
     ShutDoor(1, 7, 2);
     vm.OnTick = nullptr;
     EXPECT_TRUE(Board.DoorShut[2]);
-    ExpectDigit(8, 2, ColourOf(Scheme.DoorBg, 11));
+    ExpectDigit(2, false, ColourOf(Scheme.DoorBg, 11));
     EXPECT_EQ(TonePitches(), (std::vector<int>{220, 110, 55}));
     EXPECT_EQ(vm.delayTotalMs, 3 * 110);
     // Each tone and pause shows one of the three colours in turn.
@@ -152,7 +154,7 @@ TEST_F(DoorBoardTest, ShutFadesTheDigitToTheSeatColourWithFallingTones) {
     vm.delayTotalMs = 0;
     ReopenDoor(1, 7, 2);
     EXPECT_FALSE(Board.DoorShut[2]);
-    ExpectDigit(8, 2, Scheme.DigitColour);
+    ExpectDigit(2, false, Scheme.DigitColour);
     EXPECT_TRUE(vm.tones.empty());
     EXPECT_EQ(vm.delayTotalMs, 3 * 100);
 }
@@ -163,16 +165,16 @@ TEST_F(DoorBoardTest, ShutDigitIsGreyInTheMonochromeScheme) {
     DrawDoorRow(1, 7);
     PullDoor(1, 7, 7);
     ShutDoor(1, 7, 7);
-    ExpectDigit(8, 7, ColourOf(Scheme.DoorBg, 7));
+    ExpectDigit(7, false, ColourOf(Scheme.DoorBg, 7));
 }
 
 TEST_F(DoorBoardTest, FastModeMovesDoorsWithoutWaiting) {
     Options.FastMode = true;
     PullDoor(1, 7, 5);
     ShutDoor(1, 7, 5);
-    ExpectDigit(8, 5, ColourOf(Scheme.DoorBg, 11));
+    ExpectDigit(5, false, ColourOf(Scheme.DoorBg, 11));
     ReopenDoor(1, 7, 5);
-    ExpectDigit(8, 5, Scheme.DigitColour);
+    ExpectDigit(5, false, Scheme.DigitColour);
     RaiseDoor(1, 7, 5);
     EXPECT_TRUE(Board.DoorUp[5]);
     EXPECT_FALSE(Board.DoorShut[5]);
@@ -196,14 +198,14 @@ TEST_F(DoorBoardTest, RaiseAllWithoutReopenKeepsTheShutColour) {
     RaiseAllDoors(1, 7, false);
     EXPECT_TRUE(Board.DoorUp[5]);
     EXPECT_TRUE(Board.DoorShut[5]);
-    ExpectDigit(3, 5, ColourOf(Scheme.DoorBg, 11));
+    ExpectDigit(5, true, ColourOf(Scheme.DoorBg, 11));
     EXPECT_EQ(vm.delayTotalMs, 5 * 15);  // the rise alone, no fade
 
     vm.delayTotalMs = 0;
     PullAllDoors(1, 7);
     for (int d = 1; d <= 9; ++d) EXPECT_FALSE(Board.DoorUp[d]);
     EXPECT_TRUE(Board.DoorShut[5]);
-    ExpectDigit(8, 5, ColourOf(Scheme.DoorBg, 11));
+    ExpectDigit(5, false, ColourOf(Scheme.DoorBg, 11));
     EXPECT_EQ(vm.delayTotalMs, 9 * 5 * 15);
 }
 
@@ -234,7 +236,7 @@ TEST_F(DoorBoardTest, RaiseAllWithReopenRaisesOnlyShutDoorsInOrder) {
     for (int d = 1; d <= 9; ++d) {
         EXPECT_TRUE(Board.DoorUp[d]);
         EXPECT_FALSE(Board.DoorShut[d]);
-        ExpectDigit(3, d, Scheme.DigitColour);
+        ExpectDigit(d, true, Scheme.DigitColour);
     }
     EXPECT_EQ(DoorColumn(3), standing3);
     EXPECT_EQ(vm.delayTotalMs, 3 * (300 + 75));

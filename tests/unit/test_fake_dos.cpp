@@ -36,7 +36,7 @@ protected:
         InstallPlatform(&machine);
         ScreenInit();
         // A game screen with its legend and border.
-        FillRect(1, 1, 24, 80, Scheme.BackdropColour, 0xB1);
+        FillRect({1, 1, 24, 80}, Scheme.BackdropColour, 0xB1);
         WriteAt(10, 30, 0x4F, "the game");
         SetLegend(Legend::Roll);
         SetBorder(Scheme.BackdropBg);
@@ -49,15 +49,10 @@ protected:
     }
     void TearDown() override { InstallPlatform(&vm); }
 
-    std::vector<std::string> Rows(const std::string& screen) const {
-        std::vector<std::string> rows;
-        for (size_t start = 0; start < screen.size();) {
-            size_t end = screen.find('\n', start);
-            std::string row = screen.substr(start, end - start);
-            row.erase(row.find_last_not_of(' ') + 1);
-            rows.push_back(row);
-            start = end + 1;
-        }
+    // The rows of a screen's text without their trailing blanks.
+    static std::vector<std::string> TrimmedRows(const std::string& screen) {
+        std::vector<std::string> rows = Lines(screen);
+        for (std::string& row : rows) row.erase(row.find_last_not_of(' ') + 1);
         return rows;
     }
     void ExpectGameBack() {
@@ -94,7 +89,7 @@ TEST_F(FakeDosTest, ShowsAPlainDosScreenWithThePrompt) {
     machine.Type(Lower + "\r");
     ShowFakeDos();
 
-    std::vector<std::string> rows = Rows(first);
+    std::vector<std::string> rows = TrimmedRows(first);
     EXPECT_EQ(rows[0], "/>");
     for (size_t r = 1; r < rows.size(); ++r) EXPECT_EQ(rows[r], "") << "row " << r + 1;
     EXPECT_EQ(attr, 0x07);
@@ -111,7 +106,7 @@ TEST_F(FakeDosTest, EveryLineIsABadCommandTheEmptyOneAndTheLastToo) {
     machine.Type(Upper + "\r");
     ShowFakeDos();
 
-    std::vector<std::string> rows = Rows(last);
+    std::vector<std::string> rows = TrimmedRows(last);
     std::vector<std::string> expected = {"/>dir", "Bad command or file name", "", "/>",
                                          "Bad command or file name", "", "/>cld",
                                          "Bad command or file name", "", "/>" + Upper,
@@ -139,7 +134,7 @@ TEST_P(NotTheReturnWordTest, KeepsTheImitationGoing) {
     machine.Type(Lower + "\r");
     ShowFakeDos();
     EXPECT_TRUE(machine.ScriptDone());
-    std::vector<std::string> rows = Rows(last);
+    std::vector<std::string> rows = TrimmedRows(last);
     EXPECT_EQ(rows[3], "/>" + Lower);
     ExpectGameBack();
 }
@@ -153,7 +148,7 @@ TEST_F(FakeDosTest, ScrollsLikeDosAndTheGameComesBackWhole) {
 
     // 16 answers of three lines each: the screen shows the last 24 and the
     // cursor's empty line.
-    std::vector<std::string> rows = Rows(last);
+    std::vector<std::string> rows = TrimmedRows(last);
     EXPECT_EQ(rows[0], "/>line9");
     EXPECT_EQ(rows[18], "/>line15");
     EXPECT_EQ(rows[21], "/>" + Upper);

@@ -49,7 +49,7 @@ class HelpTest : public GameTest {
 protected:
     void SetUp() override {
         GameTest::SetUp();
-        FillRect(1, 1, 24, 80, 0x1E, '.');
+        FillRect({1, 1, 24, 80}, 0x1E, '.');
         SetLegend(Legend::DoorChoice);
         before = vm.Cells(0);
         // The help window as it is first shown, before any key reaches it.
@@ -77,12 +77,7 @@ TEST_P(HelpTopicTest, ShowsTheTopicsTenLines) {
     vm.Key(Key::Enter);
     ShowHelp(static_cast<Help>(GetParam()));
 
-    std::vector<std::string> rows;
-    for (size_t start = 0; start < shown.size();) {
-        size_t end = shown.find('\n', start);
-        rows.push_back(shown.substr(start, end - start));
-        start = end + 1;
-    }
+    const std::vector<std::string> rows = Lines(shown);
     ASSERT_EQ(rows.size(), 25u);
     std::string title = " Help (" + topic.title + ") ";
     EXPECT_EQ(rows[5], Dots(19) + "█▀" + title + Repeat("▀", 41 - static_cast<int>(title.size())) + "█" + Dots(17));
@@ -116,37 +111,6 @@ TEST_F(HelpTest, ColoursOfFrameTextAndShadow) {
     vm.Key(Key::Enter);
     ShowHelp(Help::DoorSelection);
     EXPECT_TRUE(vm.ScriptDone());
-}
-
-TEST_F(HelpTest, OnlyEnterOrAClickInsideTheFrameCloses) {
-    vm.GameKey(Key::PgUp);
-    vm.GameKey(Key::PgDn);
-    vm.Key(Key::Esc);
-    vm.GameKey(Key::F1);  // help does not nest
-    vm.Key('y');
-    vm.Click(5, 30);    // above the frame
-    vm.Click(20, 40);   // on the shadow
-    vm.Click(12, 64);   // on the shadow
-    vm.Click(12, 40, 2);  // right button inside
-    vm.Click(25, 60);   // the legend's blank part
-    vm.Key(Key::Enter);
-    ShowHelp(Help::Statistics);
-    EXPECT_TRUE(vm.ScriptDone());
-    EXPECT_EQ(last, shown);  // nothing changed until Enter
-    EXPECT_EQ(Windows.Depth, 0);
-}
-
-TEST_F(HelpTest, ClicksThatClose) {
-    for (auto [row, col] : {std::pair{6, 20}, std::pair{19, 63}, std::pair{12, 40}, std::pair{25, 32},
-                            std::pair{25, 48}}) {
-        vm.Press(row, col);
-        ShowHelp(Help::NamePrompts);
-        EXPECT_EQ(Windows.Depth, 0) << row << "," << col;
-        vm.Release();
-        vm.Idle();
-        Inputs.MouseButtons = 0;
-    }
-    EXPECT_TRUE(vm.Cells(0) == before);
 }
 
 TEST_F(HelpTest, NoAutomaticAnswerInDemonstrationMode) {

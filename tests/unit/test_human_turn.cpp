@@ -12,8 +12,8 @@
 namespace tw {
 namespace {
 
-size_t CellIndex(int row, int col) { return static_cast<size_t>((row - 1) * 80 + (col - 1)); }
-
+// Door d's box on the board of the turn, standing or pulled down.
+Rect DoorOnBoard(int d, bool up) { return DoorBox(Layout.BoardTop, Layout.BoardLeft, d, up); }
 
 // What the player saw at one wait for input.
 struct WaitView {
@@ -22,11 +22,11 @@ struct WaitView {
 
     std::string Text(int row, int col, int length) const {
         std::string cp437;
-        for (int c = col; c < col + length; ++c) cp437 += static_cast<char>(screen[CellIndex(row, c)].ch);
+        for (int c = col; c < col + length; ++c) cp437 += static_cast<char>(screen[GameTest::At(row, c)].ch);
         return Cp437ToUtf8(cp437);
     }
-    uint8_t Char(int row, int col) const { return screen[CellIndex(row, col)].ch; }
-    uint8_t Attr(int row, int col) const { return screen[CellIndex(row, col)].attr; }
+    uint8_t Char(int row, int col) const { return screen[GameTest::At(row, col)].ch; }
+    uint8_t Attr(int row, int col) const { return screen[GameTest::At(row, col)].attr; }
     bool Shows(std::string_view utf8) const {
         for (int r = 1; r <= 25; ++r)
             if (Text(r, 1, 80).find(utf8) != std::string::npos) return true;
@@ -36,8 +36,8 @@ struct WaitView {
     int CursorDoor() const {
         int found = 0;
         for (int d = 1; d <= 9; ++d) {
-            const int col = 7 * d + 2;
-            if (Char(2, col) == 201 || Char(7, col) == 201) found = found == 0 ? d : -1;
+            const Rect up = DoorOnBoard(d, true), down = DoorOnBoard(d, false);
+            if (Char(up.Row, up.Col) == 201 || Char(down.Row, down.Col) == 201) found = found == 0 ? d : -1;
         }
         return found;
     }
@@ -62,12 +62,10 @@ protected:
         Table.Seats[1].Name = "Ann";
         Table.Seats[2].Name = "Bob";
         Texts.Title = "Tumblewicket";
-        Inputs.CursorKeys = KeyList({Key::Up, Key::Down, Key::Left, Key::Right, Key::Home, Key::End});
         Board.DiceFaces = PipFaces;
         DrawDoorRow(Layout.BoardTop, Layout.BoardLeft);
         vm.OnTick = [this] {
-            if (vm.idleCount == lastIdle) return;  // a delay, not a wait
-            lastIdle = vm.idleCount;
+            if (!AtNewWait()) return;
             waits.push_back({vm.Cells(0), Board.DoorUp, Board.DoorShut});
         };
     }
@@ -91,8 +89,6 @@ protected:
             if (Board.DoorShut[d]) doors.insert(d);
         return doors;
     }
-
-    int lastIdle = 0;
 };
 
 // ---- The three outcomes of Enter ---------------------------------------------------
@@ -108,7 +104,8 @@ TEST_F(HumanTurnTest, RightSumShutsThePulledDoors) {
     EXPECT_FALSE(Board.DoorUp[3]);
     EXPECT_FALSE(Board.DoorUp[4]);
     EXPECT_TRUE(Board.DoorUp[5]);
-    EXPECT_EQ(vm.AttrAt(8, 7 + 7 * 3 - 4), ColourOf(Scheme.DoorBg, Table.Seats[1].Colour));  // faded digit
+    const Rect three = DoorOnBoard(3, false);
+    EXPECT_EQ(vm.AttrAt(three.Row + 1, three.Col + 1), ColourOf(Scheme.DoorBg, Table.Seats[1].Colour));  // faded digit
     EXPECT_TRUE(vm.ScriptDone());
     // After the shut a new roll: its wait shows the cursor on the lowest open door.
     ASSERT_EQ(waits.size(), 5u);
@@ -202,7 +199,8 @@ TEST_P(DoorKeysTest, CursorAndDoorsFollowTheKeys) {
     EXPECT_TRUE(waits.back().Shows("End your turn?"));
     EXPECT_TRUE(vm.ScriptDone());
     EXPECT_EQ(waits.back().CursorDoor(), kc.steps.back().cursor);
-    EXPECT_EQ(vm.CharAt(2, 7 * kc.steps.back().cursor + 2), 218);  // hidden at the end: single frame
+    const Rect last = DoorOnBoard(kc.steps.back().cursor, true);
+    EXPECT_EQ(vm.CharAt(last.Row, last.Col), 218);  // hidden at the end: single frame
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -250,17 +248,38 @@ INSTANTIATE_TEST_SUITE_P(
                  {Key::Up, 2, {}}}}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// A typed character from the upper half of code page 437 shares its code with
+// an extended key (Å 143 is Shift-Tab, ╨ 208 is Down): it is not that key.
+TEST_F(HumanTurnTest, TypedCharactersWithADoorKeysCodeDoNothing) {
+    Roll(6, 6);
+    Keys({Key::Right});  // the cursor on door 2
+    for (uint8_t code : {Key::ShiftTab, Key::Left, Key::Home, Key::Down, Key::End, Key::Up}) vm.Key(code);
+    Keys({Key::ShiftTab});  // the real key still works
+    EndTurnScript();
+    Play();
+
+    ASSERT_EQ(waits.size(), 10u);
+    for (size_t k = 2; k <= 7; ++k) {
+        SCOPED_TRACE("after typed character " + std::to_string(k - 1));
+        EXPECT_EQ(waits[k].CursorDoor(), 2);
+        EXPECT_TRUE(waits[k].PulledDoors().empty());
+    }
+    EXPECT_EQ(waits[8].CursorDoor(), 1);
+    EXPECT_TRUE(vm.ScriptDone());
+}
+
 TEST_F(HumanTurnTest, CursorFrameIsDoubleInTheSeatColour) {
     Table.CurPlayer = 2;
     Roll(1, 2);
     EndTurnScript();
     Play();
-    EXPECT_EQ(waits[0].Char(2, 9), 201);
-    EXPECT_EQ(waits[0].Char(6, 15), 188);
-    EXPECT_EQ(waits[0].Attr(2, 9), ColourOf(Scheme.DoorBg, Table.Seats[2].Colour));
-    EXPECT_EQ(waits[0].Attr(3, 10), Scheme.DigitColour);  // the digit keeps its colour
-    EXPECT_EQ(vm.CharAt(2, 9), 218);
-    EXPECT_EQ(vm.AttrAt(2, 9), Scheme.DoorColour);
+    const Rect one = DoorOnBoard(1, true);
+    EXPECT_EQ(waits[0].Char(one.Row, one.Col), 201);
+    EXPECT_EQ(waits[0].Char(one.Bottom(), one.Right()), 188);
+    EXPECT_EQ(waits[0].Attr(one.Row, one.Col), ColourOf(Scheme.DoorBg, Table.Seats[2].Colour));
+    EXPECT_EQ(waits[0].Attr(one.Row + 1, one.Col + 1), Scheme.DigitColour);  // the digit keeps its colour
+    EXPECT_EQ(vm.CharAt(one.Row, one.Col), 218);
+    EXPECT_EQ(vm.AttrAt(one.Row, one.Col), Scheme.DoorColour);
 }
 
 // ---- Clicks ------------------------------------------------------------------------------
@@ -390,7 +409,10 @@ TEST_F(HumanTurnTest, TheNinthShutDoorEndsTheTurnWithoutAnotherRoll) {
     Play();  // one more roll prompt would find the script empty
     EXPECT_EQ(Shut().size(), 9u);
     EXPECT_TRUE(vm.ScriptDone());
-    for (int d = 1; d <= 9; ++d) EXPECT_NE(vm.CharAt(7, 7 * d + 2), 201) << d;  // no cursor left
+    for (int d = 1; d <= 9; ++d) {
+        const Rect down = DoorOnBoard(d, false);
+        EXPECT_NE(vm.CharAt(down.Row, down.Col), 201) << d;  // no cursor left
+    }
 }
 
 TEST_F(HumanTurnTest, ACommandKeyIsDispatchedDuringSelection) {
@@ -408,34 +430,36 @@ TEST_F(HumanTurnTest, ACommandKeyIsDispatchedDuringSelection) {
 // of the turn as the computer plays: the door pulled for a sum not confirmed
 // goes back up, the roll on the table is used, and the unusable next roll
 // ends the turn. No question is asked on the way.
-TEST_F(HumanTurnTest, DemoModeSwitchedOnPlaysThePersonsTurnOn) {
-    for (bool fast : {true, false}) {
-        SCOPED_TRACE(fast ? "fast" : "normal speed");
-        SetUp();
-        Options.FastMode = fast;
-        auto roll = [&](int a, int b) {
-            if (!fast)
-                for (int i = 0; i < 32; ++i) vm.ScriptRandom({0});  // the tumbling faces
-            Roll(a, b);
-        };
-        ShutBeforehand({1, 2, 4, 5, 6, 8, 9});
-        roll(3, 4);
-        Keys({'3', 'D', 'y'});
-        roll(1, 1);
-        bool asked = false;
-        vm.OnTick = [&] {
-            if (vm.ScreenText().find("End your turn?") != std::string::npos) asked = true;
-            if (vm.NowMs() > 120000) throw std::runtime_error("the turn never ended");
-        };
-        Play();
-        vm.OnTick = nullptr;
-        EXPECT_TRUE(Options.DemoMode);
-        EXPECT_FALSE(asked);
-        EXPECT_EQ(Shut(), (std::set<int>{1, 2, 4, 5, 6, 7, 8, 9}));
-        EXPECT_TRUE(Board.DoorUp[3]);
-        EXPECT_TRUE(vm.ScriptDone());
-    }
+class DemoSwitchedOnTest : public HumanTurnTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(DemoSwitchedOnTest, PlaysThePersonsTurnOn) {
+    const bool fast = GetParam();
+    Options.FastMode = fast;
+    auto roll = [&](int a, int b) {
+        if (!fast)
+            for (int i = 0; i < 32; ++i) vm.ScriptRandom({0});  // the tumbling faces
+        Roll(a, b);
+    };
+    ShutBeforehand({1, 2, 4, 5, 6, 8, 9});
+    roll(3, 4);
+    Keys({'3', 'D', 'y'});
+    roll(1, 1);
+    bool asked = false;
+    vm.OnTick = [&] {
+        if (vm.ScreenText().find("End your turn?") != std::string::npos) asked = true;
+        if (vm.NowMs() > 120000) throw std::runtime_error("the turn never ended");
+    };
+    Play();
+    vm.OnTick = nullptr;
+    EXPECT_TRUE(Options.DemoMode);
+    EXPECT_FALSE(asked);
+    EXPECT_EQ(Shut(), (std::set<int>{1, 2, 4, 5, 6, 7, 8, 9}));
+    EXPECT_TRUE(Board.DoorUp[3]);
+    EXPECT_TRUE(vm.ScriptDone());
 }
+
+INSTANTIATE_TEST_SUITE_P(Speeds, DemoSwitchedOnTest, ::testing::Bool(),
+                         [](const auto& info) { return std::string(info.param ? "Fast" : "NormalSpeed"); });
 
 // ---- The prompt boxes -----------------------------------------------------------------
 
@@ -456,19 +480,16 @@ protected:
     void SetUp() override {
         HumanTurnTest::SetUp();
         Table.CurPlayer = 2;  // colour 12: the box on red
-        FillRect(12, 1, 13, 80, 0x5F, '.');
+        FillRect({12, 1, 13, 80}, 0x5F, '.');
     }
 };
 
-TEST_P(PromptTest, OnlyEnterEndsThePrompt) {
+// What ends a prompt, and what does not, is in the windows' closing table.
+TEST_P(PromptTest, ShowsItsBoxAndOutlastsTheCommands) {
     const PromptCase& pc = GetParam();
     const int last = pc.col + pc.width - 1;
     const Page before = vm.Cells(0);
-    Keys({'x', Key::Esc, Key::Enter /* No to the exit question */, 'A', Key::Enter /* closes the scores */});
-    vm.Click(16, last + 1);   // right of the box
-    vm.Click(18, pc.col);     // below the box
-    vm.Click(16, pc.col, 2);  // right button inside
-    vm.Press(17, last);       // inside: Enter
+    Keys({Key::Esc, Key::Enter /* No to the exit question */, 'A', Key::Enter /* closes the scores */, Key::Enter});
     pc.show();
 
     EXPECT_TRUE(vm.ScriptDone());
@@ -481,10 +502,10 @@ TEST_P(PromptTest, OnlyEnterEndsThePrompt) {
     EXPECT_EQ(w.Char(15, last), 219);
     EXPECT_NE(w.Char(15, last + 1), 219);  // the box ends at its last column
     EXPECT_NE(w.Text(25, 1, 80).find(pc.legend), std::string::npos) << w.Text(25, 1, 80);
-    EXPECT_TRUE(waits[2].Shows("Exit Tumblewicket?"));
-    EXPECT_TRUE(waits[4].Shows("All Scores"));
-    ASSERT_EQ(waits.size(), 12u);
-    for (size_t k : {1u, 3u, 5u, 6u, 7u, 8u, 9u, 10u, 11u})
+    EXPECT_TRUE(waits[1].Shows("Exit Tumblewicket?"));
+    EXPECT_TRUE(waits[3].Shows("All Scores"));
+    ASSERT_EQ(waits.size(), 5u);
+    for (size_t k : {2u, 4u})
         EXPECT_EQ(waits[k].Text(16, pc.col + 2, pc.width - 4), pc.text) << "prompt gone at wait " << k;
     if (pc.restores) {
         EXPECT_EQ(FirstDifference(vm.Cells(0), before), "");

@@ -87,34 +87,16 @@ TEST_F(GameTest, SetLegendRedrawsTheSameLayoutButWaitKeyDoesNot) {
 
     WriteAt(25, 33, 0x1E, "XX");
     vm.Key('a');
-    WaitKey(Help::None, Legend::CloseWindow, false, KeyList({Key::Enter}));
+    WaitKey(Help::None, Legend::CloseWindow, false);
     EXPECT_EQ(vm.TextAt(25, 33, 2), "XX");
 
     vm.Key('a');
-    WaitKey(Help::None, Legend::MessageOk, false, KeyList({Key::Enter}));
+    WaitKey(Help::None, Legend::MessageOk, false);
     EXPECT_EQ(Inputs.LegendNo, Legend::MessageOk);
     EXPECT_EQ(vm.TextAt(25, 34, 6), "Esc-OK");
 }
 
-// ---- MouseIn ---------------------------------------------------------------------
-
-TEST_F(GameTest, MouseInHoldsExactlyInsideTheRectangle) {
-    struct Case {
-        int row, col;
-        bool inside;
-    };
-    // The rectangle: rows 5..7, columns 10..13.
-    for (Case c : {Case{5, 10, true}, Case{7, 13, true}, Case{6, 11, true}, Case{4, 10, false},
-                   Case{8, 10, false}, Case{5, 9, false}, Case{5, 14, false}}) {
-        Inputs.MouseRow = c.row;
-        Inputs.MouseCol = c.col;
-        EXPECT_EQ(MouseIn(5, 10, 3, 4), c.inside) << c.row << "," << c.col;
-    }
-}
-
 // ---- ReadInput ---------------------------------------------------------------------
-
-const std::string AnyKeys = KeyList({Key::Enter, Key::Esc, Key::F1});
 
 TEST_F(GameTest, CharacterAndExtendedKeysGiveTheirCodes) {
     struct Case {
@@ -128,19 +110,17 @@ TEST_F(GameTest, CharacterAndExtendedKeysGiveTheirCodes) {
             vm.Extended(c.code);
         else
             vm.Key(c.code);
-        ReadInput(false, AnyKeys);
-        EXPECT_EQ(Inputs.LastKey, c.key) << int(c.code);
+        Input in = ReadInput(false, WaitKind::ForPerson);
+        EXPECT_TRUE(in.Kind == InputKind::Key && in.Key == c.key && in.Extended == c.extended) << int(c.code);
     }
 }
 
 TEST_F(GameTest, LeftClickOnALegendItemGivesItsKey) {
     SetLegend(Legend::Roll);
     vm.Click(25, 60);  // "Esc-Exit"
-    ReadInput(false, AnyKeys);
-    EXPECT_EQ(Inputs.LastKey, Key::Esc);
-    EXPECT_EQ(Inputs.MouseButtons, 1);
-    EXPECT_EQ(Inputs.MouseRow, 25);
-    EXPECT_EQ(Inputs.MouseCol, 60);
+    EXPECT_TRUE(ReadInput(false, WaitKind::ForPerson).IsKey(Key::Esc));
+    vm.Click(25, 55);  // "F1-Help": an extended key
+    EXPECT_TRUE(ReadInput(false, WaitKind::ForPerson).IsKey(Key::F1));
 }
 
 struct NoKeyClick {
@@ -153,9 +133,12 @@ class ClickWithoutKeyTest : public GameTest, public ::testing::WithParamInterfac
 TEST_P(ClickWithoutKeyTest, EndsTheWaitWithNoKey) {
     SetLegend(GetParam().layout);
     vm.Click(25, GetParam().col);
-    ReadInput(false, AnyKeys);
-    EXPECT_EQ(Inputs.LastKey, 0);
-    EXPECT_EQ(Inputs.MouseButtons, 1);
+    Input in = ReadInput(false, WaitKind::ForPerson);
+    EXPECT_EQ(in.Kind, InputKind::Click);
+    EXPECT_EQ(in.Key, 0);
+    EXPECT_EQ(in.Buttons, 1);
+    EXPECT_EQ(in.Row, 25);
+    EXPECT_EQ(in.Col, GetParam().col);
 }
 
 // Blank columns, the separators, and items that are only labels.
@@ -168,26 +151,26 @@ TEST_F(GameTest, RightAndMiddleButtonsEndTheWaitWithoutAKey) {
     SetLegend(Legend::Roll);
     for (int buttons : {2, 4, 3}) {
         vm.Click(25, 60, buttons);  // on "Esc-Exit", but not the left button alone
-        ReadInput(false, AnyKeys);
-        EXPECT_EQ(Inputs.LastKey, 0);
-        EXPECT_EQ(Inputs.MouseButtons, buttons);
+        Input in = ReadInput(false, WaitKind::ForPerson);
+        EXPECT_EQ(in.Kind, InputKind::Click);
+        EXPECT_EQ(in.Buttons, buttons);
     }
-    vm.Click(10, 10, 2);
-    ReadInput(false, AnyKeys);
-    EXPECT_EQ(Inputs.MouseButtons, 2);
-    EXPECT_EQ(Inputs.MouseRow, 10);
+    vm.Click(10, 12, 2);
+    Input in = ReadInput(false, WaitKind::ForPerson);
+    EXPECT_EQ(in.Buttons, 2);
+    EXPECT_EQ(in.Row, 10);
+    EXPECT_EQ(in.Col, 12);
 }
 
 TEST_F(GameTest, AHeldButtonIsWaitedOutBeforeTheNextWait) {
     vm.Press(10, 10);
     vm.Release();
     vm.Key('k');
-    ReadInput(false, AnyKeys);
-    EXPECT_EQ(Inputs.MouseButtons, 1);
+    EXPECT_EQ(ReadInput(false, WaitKind::ForPerson).Buttons, 1);
 
-    ReadInput(false, AnyKeys);  // the same press must not end this wait
-    EXPECT_EQ(Inputs.LastKey, 'k');
-    EXPECT_EQ(Inputs.MouseButtons, 0);
+    Input in = ReadInput(false, WaitKind::ForPerson);  // the same press must not end this wait
+    EXPECT_TRUE(in.IsKey('k'));
+    EXPECT_EQ(in.Buttons, 0);
     EXPECT_TRUE(vm.ScriptDone());
 }
 
@@ -195,43 +178,45 @@ TEST_F(GameTest, AKeyTypedWhileAButtonIsDownWins) {
     vm.Press(5, 5);
     vm.Idle();  // the button goes down before the wait starts
     vm.TypeAhead('q');
-    ReadInput(false, AnyKeys);
-    EXPECT_EQ(Inputs.LastKey, 'q');
+    EXPECT_TRUE(ReadInput(false, WaitKind::ForPerson).IsKey('q'));
 }
 
-TEST_F(GameTest, EmptyKeysLookOnceAndReturn) {
-    ReadInput(false, "");
-    EXPECT_EQ(Inputs.LastKey, 0);
-    EXPECT_EQ(Inputs.MouseButtons, 0);
+TEST_F(GameTest, ALookOnceReturnsNothingWithoutIdling) {
+    vm.Key('z');  // comes only when the program idles
+    EXPECT_TRUE(ReadInput(false, WaitKind::LookOnce).IsNothing());
     EXPECT_EQ(vm.idleCount, 0);
 }
 
-TEST_F(GameTest, AWaitWithKeysIdlesUntilSomethingComes) {
-    EXPECT_THROW(ReadInput(false, AnyKeys), ScriptExhausted);
+// A look once takes what the pump brought in: a key whose time has come, a
+// key typed ahead, a click.
+TEST_F(GameTest, ALookOnceTakesWhatCameBeforeIt) {
+    vm.Key('z', 0);
+    EXPECT_TRUE(ReadInput(false, WaitKind::LookOnce).IsKey('z'));
+    vm.TypeAhead(Key::Up);
+    EXPECT_TRUE(ReadInput(false, WaitKind::LookOnce).IsKey(Key::Up));
+    EXPECT_EQ(vm.idleCount, 0);
+}
+
+TEST_F(GameTest, APersonsWaitIdlesUntilSomethingComes) {
+    EXPECT_THROW(ReadInput(false, WaitKind::ForPerson), ScriptExhausted);
     vm.Key('z', 500);
-    ReadInput(false, AnyKeys);
-    EXPECT_EQ(Inputs.LastKey, 'z');
+    EXPECT_TRUE(ReadInput(false, WaitKind::ForPerson).IsKey('z'));
     EXPECT_EQ(vm.NowMs(), 500);
 }
 
-TEST_F(GameTest, WithoutAMouseTheMouseStateIsLeftAlone) {
+TEST_F(GameTest, WithoutAMouseAPressIsNoInput) {
     Inputs.MousePresent = false;
-    Inputs.MouseRow = 3;
-    Inputs.MouseCol = 4;
     vm.Press(20, 20);
     vm.Idle();
-    ReadInput(false, "");
-    EXPECT_EQ(Inputs.MouseButtons, 0);
-    EXPECT_EQ(Inputs.MouseRow, 3);
-    EXPECT_EQ(Inputs.MouseCol, 4);
+    EXPECT_TRUE(ReadInput(false, WaitKind::LookOnce).IsNothing());
 }
 
 TEST_F(GameTest, TheTextCursorFollowsShowCursor) {
     vm.Key('a');
-    ReadInput(true, AnyKeys);
+    ReadInput(true, WaitKind::ForPerson);
     EXPECT_EQ(vm.CursorShape() & CursorHidden, 0);
     vm.Key('a');
-    ReadInput(false, AnyKeys);
+    ReadInput(false, WaitKind::ForPerson);
     EXPECT_EQ(vm.CursorShape() & CursorHidden, CursorHidden);
 }
 
@@ -246,28 +231,24 @@ protected:
 };
 
 TEST_F(DemoWaitTest, AnswersEnterAfterOneSecond) {
-    WaitKey(Help::RollPrompt, Legend::Roll, false, AnyKeys);
-    EXPECT_EQ(Inputs.LastKey, Key::Enter);
+    EXPECT_TRUE(WaitKey(Help::RollPrompt, Legend::Roll, false).IsKey(Key::Enter));
     EXPECT_EQ(vm.NowMs(), 1000);
     EXPECT_EQ(Inputs.LegendNo, Legend::Roll);
 }
 
 TEST_F(DemoWaitTest, AnswersAtOnceInFastMode) {
     Options.FastMode = true;
-    WaitKey(Help::RollPrompt, Legend::Roll, false, AnyKeys);
-    EXPECT_EQ(Inputs.LastKey, Key::Enter);
+    EXPECT_TRUE(WaitKey(Help::RollPrompt, Legend::Roll, false).IsKey(Key::Enter));
     EXPECT_EQ(vm.NowMs(), 0);
 }
 
 TEST_F(DemoWaitTest, AKeyPressedMeanwhileIsReturnedInstead) {
     vm.TypeAhead(Key::Esc);
-    WaitKey(Help::RollPrompt, Legend::Roll, false, AnyKeys);
-    EXPECT_EQ(Inputs.LastKey, Key::Esc);
+    EXPECT_TRUE(WaitKey(Help::RollPrompt, Legend::Roll, false).IsKey(Key::Esc));
     EXPECT_EQ(vm.NowMs(), 0);
 }
 
-// The pause ends when a key comes and hands that key over; what an earlier
-// wait took plays no part.
+// The pause ends when a key comes and hands that key over.
 TEST_F(DemoWaitTest, ThePauseEndsOnAKeyTypedDuringIt) {
     struct Case {
         const char* what;
@@ -280,14 +261,7 @@ TEST_F(DemoWaitTest, ThePauseEndsOnAKeyTypedDuringIt) {
         {"a key 500 ms in", false, [](VirtualPlatform& v, int64_t t) { v.Key('N', t + 500); }, 'N', 500},
         {"an extended key 300 ms in", false, [](VirtualPlatform& v, int64_t t) { v.Extended(59, t + 300); }, Key::F1, 300},
         {"a key after the pause", false, [](VirtualPlatform& v, int64_t t) { v.Key('N', t + 1500); }, Key::Enter, 1000},
-        {"a key left by an earlier wait", false, [](VirtualPlatform&, int64_t) { Inputs.LastKey = 'T'; }, Key::Enter, 1000},
-        {"a click left by an earlier wait", false,
-         [](VirtualPlatform&, int64_t) {
-             Inputs.MouseButtons = 1;
-             Inputs.MouseRow = 16;
-             Inputs.MouseCol = 40;
-         },
-         Key::Enter, 1000},
+        {"a key whose time came before the pause", false, [](VirtualPlatform& v, int64_t t) { v.Key('N', t); }, 'N', 0},
         {"fast mode, a key typed ahead", true, [](VirtualPlatform& v, int64_t) { v.TypeAhead('y'); }, 'y', 0},
     };
     for (const Case& c : cases) {
@@ -296,8 +270,8 @@ TEST_F(DemoWaitTest, ThePauseEndsOnAKeyTypedDuringIt) {
         Options.FastMode = c.fast;
         const int64_t start = vm.NowMs();
         c.script(vm, start);
-        Input in = WaitKey(Help::None, Legend::Roll, false, AnyKeys);
-        EXPECT_TRUE(in.IsKey(c.key)) << int(in.key);
+        Input in = WaitKey(Help::None, Legend::Roll, false);
+        EXPECT_TRUE(in.IsKey(c.key)) << int(in.Key);
         EXPECT_EQ(vm.NowMs() - start, c.endsAt);
         vm.DropScript();
         while (vm.KeyWaiting()) vm.ReadKey();
@@ -308,8 +282,7 @@ TEST_F(DemoWaitTest, ThePauseEndsOnAKeyTypedDuringIt) {
 TEST_F(DemoWaitTest, HelpWaitsForARealKeyThenThePromptAnswersItself) {
     vm.TypeAhead(Key::F1);
     vm.Key(Key::Enter);  // closes the help window
-    WaitKey(Help::RollPrompt, Legend::Roll, false, AnyKeys);
-    EXPECT_EQ(Inputs.LastKey, Key::Enter);
+    EXPECT_TRUE(WaitKey(Help::RollPrompt, Legend::Roll, false).IsKey(Key::Enter));
     EXPECT_TRUE(vm.ScriptDone());
     EXPECT_EQ(vm.NowMs(), 1000);
 }
@@ -328,9 +301,8 @@ TEST_F(GameTest, F1OpensHelpAndThePromptKeepsWaitingWithItsLegend) {
     vm.GameKey(Key::F1);
     vm.Key(Key::Enter);  // closes help
     vm.Key('S');
-    WaitKey(Help::RollPrompt, Legend::Roll, false, AnyKeys);
+    EXPECT_TRUE(WaitKey(Help::RollPrompt, Legend::Roll, false).IsKey('S'));
 
-    EXPECT_EQ(Inputs.LastKey, 'S');
     EXPECT_NE(titleRow.find("Help (Roll Prompt)"), std::string::npos) << titleRow;
     EXPECT_NE(legendDuringHelp.find("◄┘-Done with help"), std::string::npos);
     EXPECT_EQ(vm.ScreenText(), before);
@@ -342,40 +314,63 @@ TEST_F(GameTest, AClickThatClosesHelpDoesNotEndThePrompt) {
     vm.GameKey(Key::F1);
     vm.Click(10, 30);  // inside the help frame
     vm.Key(Key::Enter);
-    WaitKey(Help::TopTen, Legend::CloseWindow, false, AnyKeys);
-    EXPECT_EQ(Inputs.LastKey, Key::Enter);
+    EXPECT_TRUE(WaitKey(Help::TopTen, Legend::CloseWindow, false).IsKey(Key::Enter));
     EXPECT_EQ(Inputs.LegendNo, Legend::CloseWindow);
     EXPECT_TRUE(vm.ScriptDone());
 }
 
 TEST_F(GameTest, F1WithoutAHelpTopicGoesToTheCaller) {
     vm.GameKey(Key::F1);
-    WaitKey(Help::None, Legend::ComputerTurn, false, AnyKeys);
-    EXPECT_EQ(Inputs.LastKey, Key::F1);
+    EXPECT_TRUE(WaitKey(Help::None, Legend::ComputerTurn, false).IsKey(Key::F1));
     EXPECT_EQ(Windows.Depth, 0);
 }
 
 TEST_F(GameTest, AClickAnywhereEndsTheWaitForTheCallerToPlace) {
     vm.Click(12, 40);
-    WaitKey(Help::None, Legend::CloseWindow, false, AnyKeys);
-    EXPECT_EQ(Inputs.LastKey, 0);
-    EXPECT_EQ(Inputs.MouseButtons, 1);
-    EXPECT_TRUE(MouseIn(12, 40, 1, 1));
+    Input in = WaitKey(Help::None, Legend::CloseWindow, false);
+    EXPECT_TRUE(in.LeftClickIn(Rect{12, 40, 1, 1}));
+    EXPECT_FALSE(in.LeftClickIn(Rect{12, 41, 1, 1}));
+    EXPECT_EQ(in.Key, 0);
 }
 
-TEST_F(GameTest, WaitWithoutKeysGoesOnLookingButIdles) {
-    EXPECT_THROW(WaitKey(Help::NamePrompts, Legend::NameEntry, true, ""), ScriptExhausted);  // waits, does not spin
-    vm.Key('x');
-    WaitKey(Help::NamePrompts, Legend::NameEntry, true, "");
-    EXPECT_EQ(Inputs.LastKey, 'x');
+// Every person's wait waits, whoever's seat it is: only the computer's turn
+// looks and goes on, and it does that itself.
+TEST_F(GameTest, APersonsWaitBlocksAlsoAtAComputerSeat) {
+    for (bool computer : {false, true}) {
+        Table.Seats[1].IsComputer = computer;
+        vm.DropScript();
+        EXPECT_THROW(WaitKey(Help::NamePrompts, Legend::NameEntry, true), ScriptExhausted);  // waits, does not spin
+        vm.Key('x');
+        EXPECT_TRUE(WaitKey(Help::NamePrompts, Legend::NameEntry, true).IsKey('x'));
+    }
 }
 
-TEST_F(GameTest, AComputerSeatNeverBlocksAWaitWithoutKeys) {
-    Table.Seats[1].IsComputer = true;
-    WaitKey(Help::None, Legend::ComputerTurn, false, "");
-    EXPECT_EQ(Inputs.LastKey, 0);
-    EXPECT_EQ(Inputs.MouseButtons, 0);
-    EXPECT_EQ(vm.idleCount, 0);
+// ---- Keys and their kind ------------------------------------------------------
+
+// A typed character above 127 shares its code with an extended key: it is
+// never that key.
+TEST_F(GameTest, AKeyIsAGameKeyOnlyWhenItsKindAgrees) {
+    struct Case {
+        const char* what;
+        Input in;
+        uint8_t gameKey;
+    };
+    const Case cases[] = {
+        {"Shift-Tab", Input::OfKey(Key::ShiftTab, true), Key::ShiftTab},
+        {"A ring, typed", Input::OfKey(143), 0},
+        {"F1", Input::OfKey(Key::F1, true), Key::F1},
+        {"a box corner with F1's code, typed", Input::OfKey(187), 0},
+        {"Enter", Input::OfKey(Key::Enter), Key::Enter},
+        {"a letter", Input::OfKey('y'), 'y'},
+        {"an extended key past the game's codes (scan 130)", Input::OfKey(2, true), 0},
+        {"a click", Input{InputKind::Click, 0, false, 1, 3, 3}, 0},
+        {"nothing", Input{}, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(c.in.GameKey(), c.gameKey);
+        EXPECT_EQ(c.in.IsKey(c.in.Key), c.gameKey != 0);
+    }
 }
 
 }  // namespace

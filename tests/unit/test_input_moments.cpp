@@ -7,6 +7,7 @@
 #include "board/Board.h"
 #include "game/Game.h"
 #include "rules/Rules.h"
+#include "scores/Scores.h"
 
 #include <functional>
 #include <string>
@@ -30,7 +31,6 @@ protected:
         Table.Seats[1] = {"Ann", false, 10, 0};
         Table.Seats[2] = {"PC", true, 11, 0};
         Texts.Title = "Tumblewicket";
-        Inputs.CursorKeys = KeyList({Key::Up, Key::Down, Key::Left, Key::Right, Key::Home, Key::End});
         Board.DiceFaces = PipFaces;
         Inputs.MouseCursorOn = true;
         DrawDoorRow(Layout.BoardTop, Layout.BoardLeft);
@@ -226,6 +226,60 @@ TEST_F(InputMomentTest, TheKeysStopOrQuitADemonstration) {
             EXPECT_FALSE(Options.DemoMode);
         EXPECT_TRUE(vm.ScriptDone());
         vm.DropScript();
+    }
+}
+
+// The windows and questions a demonstration answers by itself hand a command
+// key typed meanwhile to the dispatcher, as the prompts of play do: Esc
+// reaches the exit question, D the demonstration's. A plain key only ends the
+// pause, as before (see DemoWindows).
+TEST_F(InputMomentTest, ACommandKeyTypedAtADemonstrationsWindowIsActedOn) {
+    struct Window {
+        const char* name;
+        std::function<void()> show;
+    };
+    const Window windows[] = {
+        {"End Of Round", [] { ShowScoreWindow("End Of Round " + NumText(1, 2)); }},
+        {"End Of Game", [] { ShowScoreWindow("End Of Game " + NumText(1, 2)); }},
+        {"the statistics", [] { ShowStats(); }},
+        {"the top ten with a line lit", [] { ShowTopTen(3); }},
+        {"Play again?", [] { bool answer = false; AskYesNo(Layout.BoardTop + 3, 27, "Play again?", false, answer); }},
+        {"Same players?", [] { bool answer = true; AskYesNo(Layout.BoardTop + 5, 37, "Same players?", true, answer); }},
+    };
+    struct Keys {
+        const char* what;
+        uint8_t command, answer;
+        const char* question;
+        bool leaves, demoAfter;
+    };
+    const Keys keys[] = {
+        {"Esc then N", Key::Esc, 'N', "Exit Tumblewicket?", false, true},
+        {"Esc then Y", Key::Esc, 'Y', "Exit Tumblewicket?", true, true},
+        {"D then N", 'D', 'N', "Demo mode on?", false, false},
+    };
+    for (const Window& w : windows) {
+        for (const Keys& k : keys) {
+            SCOPED_TRACE(std::string(w.name) + ", " + k.what);
+            SetUp();
+            Options.DemoMode = true;
+            vm.Key(k.command, vm.NowMs() + 200);  // while the window shows
+            vm.Key(k.answer);                     // at the question it opens
+            if (!k.demoAfter) vm.Key(Key::Enter);  // the window is the person's now
+            bool left = false;
+            try {
+                w.show();
+            } catch (const LeaveProgram&) {
+                left = true;
+            }
+            EXPECT_EQ(Shown(k.question), 1);
+            EXPECT_EQ(left, k.leaves);
+            EXPECT_EQ(Options.DemoMode, k.demoAfter);
+            EXPECT_TRUE(vm.ScriptDone());
+            if (!k.leaves) {
+                EXPECT_EQ(Windows.Depth, 0);
+            }
+            vm.DropScript();
+        }
     }
 }
 

@@ -34,12 +34,12 @@ TEST_P(EditLineTest, KeysEditTheText) {
     Options.SoundOn = true;
     for (uint8_t k : c.keys) vm.GameKey(k);
     std::string text = "left over";
-    EditLine(EditRow, EditCol, c.width, 0x2F, c.mode, c.trims, c.trims, c.initial, text, Help::None, Legend::NameEntry);
+    Input end = EditLine(EditRow, EditCol, c.width, 0x2F, c.mode, c.trims, c.trims, c.initial, text, Help::None, Legend::NameEntry);
 
     EXPECT_EQ(text, c.text);
     EXPECT_EQ(vm.CursorCol() - EditCol + 1, c.pos);
     EXPECT_EQ(vm.CursorRow(), EditRow);
-    EXPECT_EQ(Inputs.LastKey, c.keys.back());
+    EXPECT_TRUE(end.IsKey(c.keys.back()));
     EXPECT_EQ(static_cast<int>(vm.tones.size()), c.beeps);
     for (const ToneRecord& t : vm.tones) {
         EXPECT_EQ(t.hz, 220);
@@ -89,7 +89,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(GameTest, FieldShowsTheFirstWidthCharactersPadded) {
     std::vector<std::string> shown;
     vm.OnTick = [&] { shown.push_back(vm.TextAt(EditRow, EditCol, 7)); };
-    FillRect(EditRow, 1, 1, 80, 0x1E, '.');
+    FillRect({EditRow, 1, 1, 80}, 0x1E, '.');
     for (uint8_t k : {Ins, uint8_t('a'), uint8_t('b'), uint8_t('c'), uint8_t('d'), uint8_t('e'), uint8_t('f'), Enter})
         vm.GameKey(k);
     std::string text;
@@ -121,10 +121,10 @@ TEST_F(GameTest, AMouseClickEndsTheEditWithKeyZero) {
     vm.Type("Al");
     vm.Press(20, 20);
     std::string text;
-    EditLine(EditRow, EditCol, 10, 0x2F, EditMode::AnyText, true, true, "", text, Help::NamePrompts, Legend::NameEntry);
+    Input end = EditLine(EditRow, EditCol, 10, 0x2F, EditMode::AnyText, true, true, "", text, Help::NamePrompts, Legend::NameEntry);
     EXPECT_EQ(text, "Al");
-    EXPECT_EQ(Inputs.LastKey, 0);
-    EXPECT_EQ(Inputs.MouseButtons, 1);
+    EXPECT_EQ(end.Kind, InputKind::Click);
+    EXPECT_EQ(end.Buttons, 1);
 }
 
 // Typed accented letters of code page 437 are characters of the text; an
@@ -156,7 +156,7 @@ TEST_F(GameTest, AccentedLettersAreTyped) {
         std::string text;
         Input end = EditLine(EditRow, EditCol, 10, 0x2F, EditMode::AnyText, true, true, "", text, Help::NamePrompts, Legend::NameEntry);
         EXPECT_EQ(text, c.text);
-        EXPECT_EQ(end.key, letter ? Key::Enter : static_cast<uint8_t>(c.extended ? c.code + 128 : c.code));
+        EXPECT_EQ(end.Key, letter ? Key::Enter : static_cast<uint8_t>(c.extended ? c.code + 128 : c.code));
         EXPECT_TRUE(vm.ScriptDone());
     }
 }
@@ -165,9 +165,9 @@ TEST_F(GameTest, AClickOnDoneWithNameEndsTheEdit) {
     vm.Type("Al ");
     vm.Press(25, 30);  // "◄┘-Done with name", a label without a key
     std::string text;
-    EditLine(EditRow, EditCol, 10, 0x2F, EditMode::AnyText, true, true, "", text, Help::NamePrompts, Legend::NameEntry);
+    Input end = EditLine(EditRow, EditCol, 10, 0x2F, EditMode::AnyText, true, true, "", text, Help::NamePrompts, Legend::NameEntry);
     EXPECT_EQ(text, "Al");
-    EXPECT_EQ(Inputs.LastKey, 0);
+    EXPECT_EQ(end.Kind, InputKind::Click);
     EXPECT_EQ(Inputs.LegendNo, Legend::NameEntry);
 }
 
@@ -241,15 +241,16 @@ TEST_F(GameTest, StepMovesWithinTheBoundsWrapsOrBeeps) {
     }
 }
 
-// In demonstration mode a wait hands back LastKey when it isn't 0: a typed
-// key must be taken once, then the automatic Enter ends the edit.
+// In demonstration mode a typed key must be taken once, then the automatic
+// Enter ends the edit.
 TEST_F(GameTest, ADemonstrationEditTakesATypedKeyOnce) {
     Options.DemoMode = true;
     Options.FastMode = true;
     vm.TypeAhead('x');
-    auto edited = std::async(std::launch::async, [] {
+    Input end;
+    auto edited = std::async(std::launch::async, [&end] {
         std::string text;
-        EditLine(EditRow, EditCol, 10, 0x2F, EditMode::AnyText, true, true, "Ann", text, Help::NamePrompts, Legend::NameEntry);
+        end = EditLine(EditRow, EditCol, 10, 0x2F, EditMode::AnyText, true, true, "Ann", text, Help::NamePrompts, Legend::NameEntry);
         return text;
     });
     if (edited.wait_for(std::chrono::seconds(20)) != std::future_status::ready) {
@@ -257,7 +258,7 @@ TEST_F(GameTest, ADemonstrationEditTakesATypedKeyOnce) {
         std::_Exit(1);  // the editor's thread cannot be stopped
     }
     EXPECT_EQ(edited.get(), "xnn");
-    EXPECT_EQ(Inputs.LastKey, Key::Enter);
+    EXPECT_TRUE(end.IsKey(Key::Enter));
 }
 
 }  // namespace

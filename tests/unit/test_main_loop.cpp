@@ -14,8 +14,6 @@
 #include <tuple>
 #include <vector>
 
-#include <unistd.h>
-
 namespace tw {
 namespace {
 
@@ -30,8 +28,7 @@ protected:
     void SetUp() override {
         GameTest::SetUp();
         home = fs::current_path();
-        folder = fs::temp_directory_path() / ("tw_main_loop_" + std::to_string(::getpid()) + "_" +
-                                              ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        folder = OwnTempFolder("tw_main_loop_");
         fs::create_directories(folder);
         fs::current_path(folder);
     }
@@ -84,7 +81,6 @@ TEST_F(MainLoopTest, InitSessionStartsEveryPassAfresh) {
     Board.DoorShut[4] = true;
     Board.Dice = {3, 6};
     Scores.TopTen[7] = TopTenEntry{50, "Old", "01-01-1990"};
-    Inputs.MouseButtons = 1;
     Options.SoundOn = true;
     vm.Press(10, 40);
     vm.Idle();
@@ -102,15 +98,10 @@ TEST_F(MainLoopTest, InitSessionStartsEveryPassAfresh) {
     EXPECT_EQ(Board.Dice[1] + Board.Dice[2], 0);
     for (int i = 1; i <= 10; ++i) EXPECT_EQ(Scores.TopTen[i].Score, 0);
     EXPECT_EQ(Scores.TopTen[7].Name, "");
-    EXPECT_EQ(Inputs.MouseButtons, 0);
-    EXPECT_EQ(Inputs.CursorKeys, KeyList({Key::Up, Key::Down, Key::Left, Key::Right, Key::Home, Key::End}));
-    EXPECT_EQ((std::vector<int>{Layout.BoardTop, Layout.BoardLeft, Layout.DoorDrop, Layout.MessageRow, Layout.ScoreboardCol}),
-              (std::vector<int>{1, 7, 6, 15, 7}));
     EXPECT_EQ(vm.CursorShape(), CursorHidden);
-    int buttons = 0, col = 0, row = 0;
-    MouseStatus(buttons, col, row);
-    EXPECT_EQ(col, 1);
-    EXPECT_EQ(row, 1);
+    const CellMouse mouse = MouseCellStatus();
+    EXPECT_EQ(mouse.Col, 1);
+    EXPECT_EQ(mouse.Row, 1);
     EXPECT_TRUE(Options.SoundOn);  // options are not the session's
 }
 
@@ -154,8 +145,7 @@ protected:
         DrawDoorRow(Layout.BoardTop, Layout.BoardLeft);
         ResetGame();
         vm.OnTick = [this] {
-            if (vm.idleCount == idlesSeen) return;
-            idlesSeen = vm.idleCount;
+            if (!AtNewWait()) return;
             const std::string screen = vm.ScreenText();
             const std::string seat = std::to_string(Table.CurPlayer);
             if (screen.find("Top Ten Scores!") != std::string::npos)
@@ -172,7 +162,6 @@ protected:
         for (int i = 0; i < n; ++i) vm.GameKey(Key::Enter);
     }
 
-    int idlesSeen = 0;
     std::vector<std::string> waits;  // what each wait for input showed
     bool endOfRound = false;
 };
@@ -197,25 +186,31 @@ TEST_F(RoundTest, FiveRoundsInSeatOrderWithTopTenAfterEachFifthTurn) {
     EXPECT_GT(scores[0], 0);
 }
 
-TEST_F(RoundTest, NextPlayerPromptOnlyWithTwoOrMoreSeatsAndTheOptionOn) {
-    struct Case {
-        int seats;
-        bool nextPrompt;
-        int prompts;
-    };
-    for (const Case& c : {Case{1, true, 0}, Case{2, true, 2}, Case{2, false, 0}, Case{3, true, 3}}) {
-        SCOPED_TRACE(std::to_string(c.seats) + " seats, prompt " + (c.nextPrompt ? "on" : "off"));
-        waits.clear();
-        ResetGame();
-        Table.PlayerCount = c.seats;
-        Options.NextPrompt = c.nextPrompt;
-        Enters(c.prompts);
-        PlayRound(Layout.BoardTop, Layout.BoardLeft);
-        EXPECT_TRUE(vm.ScriptDone());
-        EXPECT_EQ(static_cast<int>(waits.size()), c.prompts);
-        for (int p = 1; p <= c.seats; ++p) EXPECT_GT(Table.Seats[p].Score, 0) << "seat " << p;
-    }
+struct NextPrompts {
+    const char* name;
+    int seats;
+    bool nextPrompt;
+    int prompts;
+};
+
+class NextPromptTest : public RoundTest, public ::testing::WithParamInterface<NextPrompts> {};
+
+TEST_P(NextPromptTest, NextPlayerPromptOnlyWithTwoOrMoreSeatsAndTheOptionOn) {
+    const NextPrompts& c = GetParam();
+    Table.PlayerCount = c.seats;
+    Options.NextPrompt = c.nextPrompt;
+    Enters(c.prompts);
+    PlayRound(Layout.BoardTop, Layout.BoardLeft);
+    EXPECT_TRUE(vm.ScriptDone());
+    EXPECT_EQ(static_cast<int>(waits.size()), c.prompts);
+    for (int p = 1; p <= c.seats; ++p) EXPECT_GT(Table.Seats[p].Score, 0) << "seat " << p;
 }
+
+INSTANTIATE_TEST_SUITE_P(Seats, NextPromptTest,
+                         ::testing::Values(NextPrompts{"OneSeat", 1, true, 0}, NextPrompts{"TwoSeats", 2, true, 2},
+                                           NextPrompts{"TwoSeatsOptionOff", 2, false, 0},
+                                           NextPrompts{"ThreeSeats", 3, true, 3}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(RoundTest, DemonstrationRoundEndsWithTheRoundBoard) {
     Table.PlayerCount = 2;
@@ -338,21 +333,41 @@ TEST_F(MainLoopTest, DemonstrationPassPlaysFiveGamesThenShowsTheScreensAgain) {
     EXPECT_LT(ticks, 3000);
 }
 
-TEST_F(MainLoopTest, ScoreFileIsReadOnlyWithTheTopTenOption) {
+// The way out players take: Esc then Yes at the names unwinds through the
+// names' window to the farewell, and the run ends through the machine's
+// Finish with code 0, the window stack empty.
+TEST_F(MainLoopTest, LeavingAtTheNamesEndsTheRunThroughFinish) {
+    vm.SetArguments({"F"});
+    vm.Key(' ');
+    vm.Key(' ');
+    vm.GameKey(Key::Esc);
+    vm.Key('y');
+    EXPECT_EQ(vm.Run(RunProgram), 0);
+    ASSERT_TRUE(vm.finished.has_value());
+    EXPECT_EQ(vm.finished->report, "");
+    EXPECT_TRUE(Shows("Thanks you for playing Tumblewicket!"));
+    EXPECT_EQ(Windows.Depth, 0);
+    EXPECT_TRUE(vm.ScriptDone());
+}
+
+class TopTenOptionTest : public MainLoopTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(TopTenOptionTest, ScoreFileIsReadOnlyWithTheTopTenOption) {
+    const bool topTenOn = GetParam();
     TopTenList list{};
     list[1] = TopTenEntry{123, "Old", "01-02-1990"};
     const std::vector<uint8_t> bytes = EncodeTopTen(list);
     std::ofstream(folder / "QUORAX.SCR", std::ios::binary)
         .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-    for (bool topTenOn : {true, false}) {
-        SCOPED_TRACE(topTenOn);
-        vm.SetArguments(topTenOn ? std::vector<std::string>{"DF"} : std::vector<std::string>{"DFT"});
-        // The opening slide: the list has been loaded or not by then.
-        RunUntil([] {}, [&] { return Inputs.MouseCursorOn; });
-        EXPECT_EQ(Scores.TopTen[1].Score, topTenOn ? 123 : 0);
-        EXPECT_EQ(Scores.TopTen[1].Name, topTenOn ? "Old" : "");
-    }
+    vm.SetArguments(topTenOn ? std::vector<std::string>{"DF"} : std::vector<std::string>{"DFT"});
+    // The opening slide: the list has been loaded or not by then.
+    RunUntil([] {}, [&] { return Inputs.MouseCursorOn; });
+    EXPECT_EQ(Scores.TopTen[1].Score, topTenOn ? 123 : 0);
+    EXPECT_EQ(Scores.TopTen[1].Name, topTenOn ? "Old" : "");
 }
+
+INSTANTIATE_TEST_SUITE_P(Option, TopTenOptionTest, ::testing::Bool(),
+                         [](const auto& info) { return std::string(info.param ? "On" : "Off"); });
 
 }  // namespace
 }  // namespace tw

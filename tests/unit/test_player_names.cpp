@@ -22,8 +22,7 @@ protected:
         Scores.Stats[5].Wins = 3;
         Scores.StatsGames = 4;
         vm.OnTick = [this] {
-            if (vm.idleCount != idlesSeen) {
-                idlesSeen = vm.idleCount;
+            if (AtNewWait()) {
                 waitScreens.push_back(vm.ScreenText());
                 countAtWait.push_back(Table.PlayerCount);
                 seatAtWait.push_back(Table.CurPlayer);
@@ -63,38 +62,39 @@ protected:
         EXPECT_EQ(Scores.StatsGames, 0);
     }
 
-    int idlesSeen = 0;
     std::vector<std::string> waitScreens;  // the screen at each wait for input
     std::vector<int> countAtWait;
     std::vector<int> seatAtWait;
 };
 
-TEST_F(PlayerNamesTest, TwoNamesThenBlankAsksForTheComputer) {
-    for (char answer : {'y', 'n'}) {
-        SCOPED_TRACE(answer);
-        waitScreens.clear();
-        countAtWait.clear();
-        Names({"Ann", "Bob", ""});
-        vm.Key(static_cast<uint8_t>(answer));
-        EnterPlayerNames();
-        EXPECT_EQ(CountAtComputerQuestion(), 2);
-        ExpectSeat(1, "Ann", false);
-        ExpectSeat(2, "Bob", false);
-        if (answer == 'y') {
-            EXPECT_EQ(Table.PlayerCount, 3);
-            ExpectSeat(3, "PC", true);
-        } else {
-            EXPECT_EQ(Table.PlayerCount, 2);
-            EXPECT_FALSE(Table.Seats[3].IsComputer);
-        }
-        EXPECT_EQ(G.PlayAgainstPC, answer == 'y');
-        EXPECT_EQ(Table.CurPlayer, 1);
-        EXPECT_TRUE(Inputs.MouseCursorOn);
-        EXPECT_EQ(Windows.Depth, 0);
-        ExpectStatsCleared();
-        EXPECT_TRUE(vm.ScriptDone());
+class ComputerQuestionTest : public PlayerNamesTest, public ::testing::WithParamInterface<char> {};
+
+TEST_P(ComputerQuestionTest, TwoNamesThenBlankAsksForTheComputer) {
+    const char answer = GetParam();
+    Table.Seats[3].IsComputer = true;  // left over from an earlier entry
+    Names({"Ann", "Bob", ""});
+    vm.Key(static_cast<uint8_t>(answer));
+    EnterPlayerNames();
+    EXPECT_EQ(CountAtComputerQuestion(), 2);
+    ExpectSeat(1, "Ann", false);
+    ExpectSeat(2, "Bob", false);
+    if (answer == 'y') {
+        EXPECT_EQ(Table.PlayerCount, 3);
+        ExpectSeat(3, "PC", true);
+    } else {
+        EXPECT_EQ(Table.PlayerCount, 2);
+        EXPECT_FALSE(Table.Seats[3].IsComputer);
     }
+    EXPECT_EQ(G.PlayAgainstPC, answer == 'y');
+    EXPECT_EQ(Table.CurPlayer, 1);
+    EXPECT_TRUE(Inputs.MouseCursorOn);
+    EXPECT_EQ(Windows.Depth, 0);
+    ExpectStatsCleared();
+    EXPECT_TRUE(vm.ScriptDone());
 }
+
+INSTANTIATE_TEST_SUITE_P(Answers, ComputerQuestionTest, ::testing::Values('y', 'n'),
+                         [](const auto& info) { return std::string(info.param == 'y' ? "Yes" : "No"); });
 
 TEST_F(PlayerNamesTest, SevenNamesEndWithoutBlankOrQuestion) {
     Table.Seats[4].IsComputer = true;  // left over from an earlier entry
@@ -175,8 +175,8 @@ protected:
         PlayerNamesTest::SetUp();
         G.PlayAgain = false;
         DrawDoorRow(Layout.BoardTop + 9, 7);  // as the dedication screen leaves it
-        FillRect(1, 2, 8, 78, ColourOf(2, 15), 'x');
-        FillRect(24, 1, 1, 80, ColourOf(5, 14), 'd');
+        FillRect({1, 2, 8, 78}, ColourOf(2, 15), 'x');
+        FillRect({24, 1, 1, 80}, ColourOf(5, 14), 'd');
     }
 };
 

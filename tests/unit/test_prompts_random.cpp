@@ -35,7 +35,6 @@ protected:
         Texts.Title = "Tumblewicket";
         Texts.ScoreFileBase = "QUORAX";
         Board.DiceFaces = PipFaces;
-        Inputs.CursorKeys = KeyList({Key::Up, Key::Down, Key::Left, Key::Right, Key::Home, Key::End});
         Options.TopTenOn = false;
         Table.PlayerCount = 2;
         Table.Seats[1].Name = "Ann";

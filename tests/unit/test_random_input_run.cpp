@@ -85,16 +85,16 @@ protected:
         }
     }
 
-    static bool Covered(int row, int col, int rows, int cols) {
+    static bool Covered(const Rect& area) {
         for (int k = 1; k <= Windows.Depth; ++k) {
-            const WindowLevel& w = Windows.Levels[k];
-            if (row < w.Row + w.Rows && w.Row < row + rows && col < w.Col + w.Cols && w.Col < col + cols) return true;
+            const Rect& w = Windows.Levels[k].Box;
+            if (area.Row <= w.Bottom() && w.Row <= area.Bottom() && area.Col <= w.Right() && w.Col <= area.Right()) return true;
         }
         return false;
     }
 
     bool Slot(int row, int col) const {
-        for (int c = col; c < col + 7; ++c)
+        for (int c = col; c < col + DoorCols; ++c)
             if (vm.CharAt(row, c) != 177) return false;
         return true;
     }
@@ -108,17 +108,16 @@ protected:
                 vm.AttrAt(top, left + 1) != Scheme.BoardColour)
                 continue;
             for (int d = 1; d <= 9; ++d) {
-                const int x = DoorBox(top, left, d, true).col;
-                if (Covered(top + 1, x, 10, 7)) continue;
                 const bool up = Board.DoorUp[d];
-                const int digitRow = up ? top + 2 : top + Layout.DoorDrop + 1;
+                const Rect door = DoorBox(top, left, d, up), slot = DoorBox(top, left, d, !up);
+                const int x = door.Col;
+                if (Covered({top + 1, x, 2 * DoorRows, DoorCols})) continue;
                 for (int i = 0; i < 3; ++i)
                     ASSERT_EQ(Cp437ToUtf8(std::string(DigitGlyphs[static_cast<size_t>(d)][static_cast<size_t>(i)])),
-                              vm.TextAt(digitRow + i, x + 1, 5))
+                              vm.TextAt(door.Row + 1 + i, x + 1, 5))
                         << "door " << d << (up ? " standing" : " down") << ", event " << events << "\n"
                         << vm.ScreenText();
-                const int emptyRow = up ? top + 6 : top + 1;
-                for (int r = emptyRow; r < emptyRow + 5; ++r)
+                for (int r = slot.Row; r < slot.Row + slot.Rows; ++r)
                     ASSERT_TRUE(Slot(r, x)) << "door " << d << " also drawn where it is not, row " << r << ", event "
                                             << events << "\n"
                                             << vm.ScreenText();
@@ -281,7 +280,9 @@ TEST_P(DemoQuestion, AKeyThatDoesNotAnswerIsNotSeenAgain) {
     EXPECT_EQ(Windows.Depth, 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(Keys, DemoQuestion, ::testing::Values(Key::Left, Key::Right, '4', '6', Key::Esc, 'x'));
+// Not Esc: a command key, it opens the exit question (see the input moments'
+// tests).
+INSTANTIATE_TEST_SUITE_P(Keys, DemoQuestion, ::testing::Values(Key::Left, Key::Right, '4', '6', 'x'));
 
 }  // namespace
 }  // namespace tw

@@ -71,7 +71,7 @@ INSTANTIATE_TEST_SUITE_P(Runs, PassEndTest,
 TEST_F(DemonstrationLaterTest, EndDuringTheDemonstrationSavesThePeoplesEntries) {
     PlayThenDemonstrate(true);
 
-    SaveScoresIfNeeded();
+    SaveScoresIfNeeded(SaveMoment::AtEnd);
 
     std::vector<std::string> names = NamesIn(ReadBytes(FileName));
     EXPECT_EQ(names[0], "Ann");

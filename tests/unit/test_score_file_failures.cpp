@@ -35,11 +35,7 @@ struct Outcome {
     bool intact = false;  // only filled in by tests that check inside a child
 };
 
-std::vector<uint8_t> OldFile() {
-    std::vector<TopTenEntry> entries;
-    for (int i = 1; i <= 10; ++i) entries.push_back({static_cast<int16_t>(250 - 10 * i), "Old" + std::to_string(i), "12/25/2025"});
-    return ListFile(entries);
-}
+std::vector<uint8_t> OldFile() { return OldEntries(240); }
 
 class ScoreFileTest : public ScoreFolderTest {
 protected:
@@ -135,11 +131,14 @@ TEST_F(ScoreFileTest, ExistingFileIsReadAndReplaced) {
 // A file the player may not both read and write counts as missing at the
 // start and is never written over: the save at the end stops with the
 // system's code, and the run's list goes to the spare file. Root too keeps
-// off a file without write bits.
+// off a file without write bits. The spare holds the file's own list with
+// the run's entries entered where the file can be read, so moving it into
+// place loses nothing; where it cannot, the report says so.
 struct RefusedCase {
     const char* what;
     mode_t mode;
     bool asOrdinaryUser;
+    bool readable;
 };
 void PrintTo(const RefusedCase& c, std::ostream* os) { *os << c.what; }
 
@@ -164,19 +163,30 @@ TEST_P(RefusedFileTest, IsMissingAtStartNeverWrittenOverAndTheListIsKept) {
     ExpectOneLineReport(o, "could not be opened for reading and writing");
     ExpectOneLineReport(o, "make it a file you may read and write");
     ExpectKeptInSpare(o, "Newcomer");
+    std::vector<std::string> spare = NamesIn(ReadBytes(SpareFile()));
+    if (c.readable) {
+        EXPECT_EQ(spare[1], "Old1");
+        EXPECT_EQ(spare[9], "Old9");
+        ExpectOneLineReport(o, "to be moved into its place");
+    } else {
+        EXPECT_EQ(spare[1], "");
+        ExpectOneLineReport(o, "but not what the file holds now, which could not be read");
+        EXPECT_EQ(o.report.find("to be moved into its place"), std::string::npos) << o.report;
+    }
     EXPECT_EQ(ReadBytes(FileName), old);
     EXPECT_EQ(fs::status(FileName).permissions() & fs::perms::all, fs::perms(c.mode));
     EXPECT_EQ(Leftovers(), std::vector<std::string>{});
 }
 
 INSTANTIATE_TEST_SUITE_P(Rights, RefusedFileTest,
-                         ::testing::Values(RefusedCase{"ReadOnly", 0444, true}, RefusedCase{"ReadOnlyAsRoot", 0444, false},
-                                           RefusedCase{"WriteOnly", 0222, true}),
+                         ::testing::Values(RefusedCase{"ReadOnly", 0444, true, true},
+                                           RefusedCase{"ReadOnlyAsRoot", 0444, false, true},
+                                           RefusedCase{"WriteOnly", 0222, true, false}),
                          [](const auto& info) { return std::string(info.param.what); });
 
 TEST_F(ScoreFileTest, ShortFileStopsTheStartWith100) {
     const std::vector<uint8_t> full = OldFile();
-    for (size_t size : {size_t{0}, size_t{1}, size_t{239}}) {
+    for (size_t size : {size_t{1}, size_t{239}}) {
         std::vector<uint8_t> old(full.begin(), full.begin() + static_cast<std::ptrdiff_t>(size));
         WriteBytes(FileName, old);
         Scores.TopTen = {};
@@ -317,8 +327,9 @@ TEST_F(ScoreFileTest, SpareFilesNeverReplaceEachOther) {
     Outcome third = LoadThenSave();
     if (!realHome.empty()) setenv("HOME", realHome.c_str(), 1);
     EXPECT_EQ(third.saveCode, 101);
-    EXPECT_NE(third.report.find("could not be kept elsewhere either"), std::string::npos) << third.report;
-    EXPECT_EQ(third.report.find('\n'), std::string::npos) << third.report;
+    ExpectOneLineReport(third, "this run's list is lost: it could not be kept elsewhere either "
+                               "(there is no state folder: neither XDG_STATE_HOME nor HOME is set).");
+    EXPECT_EQ(third.report.find("to be moved into its place"), std::string::npos) << third.report;
     EXPECT_FALSE(fs::exists(FileName));
 }
 

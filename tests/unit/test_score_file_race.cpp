@@ -82,6 +82,7 @@ protected:
 
     // The copy's side: each round a fresh start, one entry, one save.
     void Serve(const std::string& letter, int in, int out) {
+        vm.lockWaitRealMs = 60000;  // the other copy holds the lock only while it reads or saves
         int round = 0;
         for (char command; read(in, &command, 1) == 1 && command != 'Q';) {
             int code = 0;
@@ -137,8 +138,13 @@ private:
             int err = 0;
             FileStatus status = FileStatus::CannotOpen;
             {
+                // A copy that is saving holds the lock a moment: ask again.
                 auto lock = own.LockFile(name_, false);
-                status = own.ReadWholeFile(name_, false, bytes, err);
+                while (!lock && !stop_) {
+                    std::this_thread::yield();
+                    lock = own.LockFile(name_, false);
+                }
+                if (lock) status = own.ReadWholeFile(name_, false, bytes, err);
             }
             if (status == FileStatus::Ok) {
                 ++looks;

@@ -27,15 +27,8 @@ protected:
     int PlayAndSave(const std::string& name = "Newcomer", int score = 245) {
         LoadTopTen();
         Enter(name, score);
-        try {
-            SaveTopTen();
-        } catch (const ProgramExit& e) {
-            report = e.report;
-            return e.code;
-        }
-        return 0;
+        return SaveOrStop();
     }
-    std::string report;
 };
 
 // ---- Links ------------------------------------------------------------------------

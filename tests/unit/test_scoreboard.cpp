@@ -16,11 +16,9 @@ class ScoreboardTest : public GameTest {
 protected:
     void SetUp() override {
         GameTest::SetUp();
-        Layout.ScoreboardCol = 7;
-        Layout.MessageRow = 15;
         const char* names[] = {"", "Ann", "Bob", "Cy", "Di", "Ed", "Flo", "PC"};
         for (int p = 1; p <= 7; ++p) Table.Seats[p].Name = names[p];
-        FillRect(1, 1, 25, 80, 0x5F, Sentinel);
+        FillRect(WholeScreen, 0x5F, Sentinel);
     }
 
     // Columns of a row holding the character ch.
@@ -101,7 +99,6 @@ TEST_F(ScoreboardTest, LeadersCarryTheArrow) {
     Table.Seats[2].Score = 25;
     Table.Seats[3].Score = 40;
     DrawScoreLines(10, 1, 3, "All Scores", true);
-    EXPECT_EQ(Scores.HighScore, 40);
     EXPECT_EQ(vm.CharAt(11, 23), 27);
     EXPECT_EQ(vm.AttrAt(11, 23), ColourOf(7, 10 + 16));
     EXPECT_EQ(vm.CharAt(12, 23), ' ');
@@ -111,12 +108,10 @@ TEST_F(ScoreboardTest, LeadersCarryTheArrow) {
 
 TEST_F(ScoreboardTest, NoArrowWhenEveryScoreIsZeroOrOnTheOneSeatPanel) {
     DrawScoreLines(10, 1, 3, "", true);
-    EXPECT_EQ(Scores.HighScore, 1);
     for (int r = 11; r <= 13; ++r) EXPECT_EQ(vm.CharAt(r, 23), ' ') << r;
 
     Table.Seats[4].Score = 90;
     DrawScoreLines(20, 4, 4, "Game:  1 Round:  3", true);
-    EXPECT_EQ(Scores.HighScore, 90);
     EXPECT_EQ(vm.CharAt(21, 23), ' ');
 }
 
@@ -220,7 +215,6 @@ TEST_P(WindowTopTest, TopFollowsTheSeatCount) {
     const auto [count, top] = GetParam();
     Table.PlayerCount = count;
     const Page before = vm.Cells(0);
-    Inputs.LastKey = 99;
     vm.Key(Key::Enter);
     ShowScoreWindow("All Scores");
 
@@ -249,26 +243,6 @@ TEST_F(ScoreWindowTest, SevenSeatsSpanRowsFourteenToTwentyTwo) {
     EXPECT_EQ(WaitChar(22, 7), 200);
     EXPECT_EQ(WaitChar(22, 7 + 20), 207);  // the lower mark on the bottom border
     EXPECT_EQ(WaitChar(14, 7 + 20), 209);
-}
-
-TEST_F(ScoreWindowTest, OnlyEnterOrALeftClickOnTheWindowCloses) {
-    Table.PlayerCount = 2;  // window rows 17 to 20
-    vm.Key('A');                 // no commands in this window
-    vm.Key(Key::Esc);
-    vm.Click(16, 40);            // above the window
-    vm.Click(18, 74);            // right of the columns that count
-    vm.Click(18, 40, 2);         // right button
-    vm.Press(20, 7);             // the bottom border's first column closes it
-    ShowScoreWindow("All Scores");
-    EXPECT_TRUE(vm.ScriptDone());
-    EXPECT_EQ(Windows.Depth, 0);
-}
-
-TEST_F(ScoreWindowTest, AClickOnTheTopBorderCloses) {
-    Table.PlayerCount = 3;  // window rows 16 to 20
-    vm.Press(16, 73);
-    ShowScoreWindow("All Scores");
-    EXPECT_TRUE(vm.ScriptDone());
 }
 
 }  // namespace

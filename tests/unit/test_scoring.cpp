@@ -43,20 +43,8 @@ protected:
     }
 
     // The score shown on the seat's panel line (row 21, columns 19-22).
-    std::string Rows(int from, int to) const {
-        std::string text;
-        for (int row = from; row <= to; ++row) text += vm.RowText(row) + "\n";
-        return text;
-    }
-
     std::string PanelScore() const { return vm.TextAt(21, 19, 4); }
     bool MessageShown() const { return vm.TextAt(16, 24, 33) == PerfectText; }
-
-    std::vector<int> TonePitches() const {
-        std::vector<int> hz;
-        for (const ToneRecord& t : vm.tones) hz.push_back(t.hz);
-        return hz;
-    }
 };
 
 TEST_F(ScoringTest, ShutDoorsAreCountedOnePointAtATimeWithRisingTones) {
@@ -152,7 +140,7 @@ TEST_F(ScoringTest, PerfectRoundMessageIsInTheSeatColour) {
 }
 
 TEST_F(ScoringTest, FastModeCountsAtOnceAndShowsOnlyTheTotal) {
-    FillRect(21, 1, 1, 80, Scheme.BackdropColour, 'x');
+    FillRect({21, 1, 1, 80}, Scheme.BackdropColour, 'x');
     ShutAll();
     Options.FastMode = true;
     Options.SoundOn = true;
@@ -167,7 +155,7 @@ TEST_F(ScoringTest, FastModeCountsAtOnceAndShowsOnlyTheTotal) {
 }
 
 TEST_F(ScoringTest, FastModeAddPointsLeavesThePanelAlone) {
-    FillRect(21, 1, 1, 80, Scheme.BackdropColour, 'x');
+    FillRect({21, 1, 1, 80}, Scheme.BackdropColour, 'x');
     Options.FastMode = true;
     AddPoints(3, 2);
     EXPECT_EQ(Table.Seats[2].Score, 16);

@@ -22,7 +22,7 @@ TEST_F(ScreenTest, TextRunsIntoTheNextRowAndStopsAtTheLastCell) {
 TEST_F(ScreenTest, CentringPutsTheOddBlankOnTheRight) {
     struct Case { std::string text; int col; } cases[] = {{"abc", 39}, {"abcd", 39}, {std::string(80, 'x'), 1}};
     for (const auto& c : cases) {
-        FillRect(1, 1, 1, 80, 0x07, ' ');
+        FillRect({1, 1, 1, 80}, 0x07, ' ');
         WriteCentred(1, 1, 80, 0x07, c.text);
         EXPECT_EQ(vm.CharAt(1, c.col), static_cast<uint8_t>(c.text[0])) << c.text;
         if (c.col > 1) {
@@ -40,13 +40,13 @@ TEST_F(ScreenTest, ControlCodesAreStoredAsGlyphs) {
 }
 
 TEST_F(ScreenTest, RectanglesChangeOnlyTheirCells) {
-    FillRect(1, 1, 25, 80, 0x5F, '.');
+    FillRect(WholeScreen, 0x5F, '.');
     Page before = vm.Cells(0);
-    FillRect(5, 10, 0, 4, 0x4F, '#');
-    ColourRect(5, 10, 3, 0, 0x4F);
+    FillRect({5, 10, 0, 4}, 0x4F, '#');
+    ColourRect({5, 10, 3, 0}, 0x4F);
     EXPECT_EQ(vm.Cells(0), before);
 
-    ColourRect(5, 10, 3, 4, 0x4F);
+    ColourRect({5, 10, 3, 4}, 0x4F);
     for (int r = 4; r <= 8; ++r)
         for (int c = 9; c <= 14; ++c) {
             bool inside = r >= 5 && r <= 7 && c >= 10 && c <= 13;
@@ -59,32 +59,32 @@ TEST_F(ScreenTest, SaveFillRestoreGivesTheScreenBack) {
     for (int r = 1; r <= 25; ++r) WriteAt(r, 1, r, std::string(80, static_cast<char>('A' + r % 26)));
     Page before = vm.Cells(0);
     CellBuffer buf{};
-    SaveRect(5, 10, 3, 4, buf);
-    FillRect(5, 10, 3, 4, 0x70, 'x');
-    RestoreRect(5, 10, 3, 4, buf);
+    SaveRect({5, 10, 3, 4}, buf);
+    FillRect({5, 10, 3, 4}, 0x70, 'x');
+    RestoreRect({5, 10, 3, 4}, buf);
     EXPECT_EQ(vm.Cells(0), before);
 }
 
 TEST_F(ScreenTest, RectanglesBeyondTheScreenAreClipped) {
     Page before = vm.Cells(1);
-    FillRect(23, 77, 4, 6, 0x4F, '#');  // reaches row 26 and column 82
+    FillRect({23, 77, 4, 6}, 0x4F, '#');  // reaches row 26 and column 82
     EXPECT_EQ(vm.CharAt(25, 80), '#');
     EXPECT_EQ(vm.CharAt(23, 77), '#');
     EXPECT_NE(vm.CharAt(24, 1), '#');  // nothing wrapped to the next row
     EXPECT_EQ(vm.Cells(1), before);
 
     CellBuffer buf{};
-    SaveRect(24, 79, 3, 4, buf);  // the on-screen part keeps its place in the buffer
+    SaveRect({24, 79, 3, 4}, buf);  // the on-screen part keeps its place in the buffer
     EXPECT_EQ(buf[0].ch, '#');
     EXPECT_EQ(buf[1].ch, '#');
-    FillRect(24, 79, 2, 2, 0x07, ' ');
-    RestoreRect(24, 79, 3, 4, buf);
+    FillRect({24, 79, 2, 2}, 0x07, ' ');
+    RestoreRect({24, 79, 3, 4}, buf);
     EXPECT_EQ(vm.CharAt(25, 80), '#');
 
     // A buffer smaller than the rectangle is never overrun.
     std::array<Cell, 4> small{};
-    SaveRect(1, 1, 25, 80, small);
-    RestoreRect(1, 1, 25, 80, small);
+    SaveRect(WholeScreen, small);
+    RestoreRect(WholeScreen, small);
 }
 
 TEST_F(ScreenTest, WritePagesAndTheVisiblePage) {
@@ -114,20 +114,19 @@ TEST_F(ScreenTest, MouseCellsAreEightDriverUnits) {
     vm.BeginInputWait();
     vm.Press(25, 80);
     vm.Idle();
-    int buttons = 0, col = 0, row = 0;
-    MouseStatus(buttons, col, row);
-    EXPECT_EQ(buttons, 1);
-    EXPECT_EQ(col, 80);
-    EXPECT_EQ(row, 25);
+    CellMouse mouse = MouseCellStatus();
+    EXPECT_EQ(mouse.Buttons, 1);
+    EXPECT_EQ(mouse.Col, 80);
+    EXPECT_EQ(mouse.Row, 25);
 
     MouseWindow(1, 1, 80, 25);
     MouseMoveTo(80, 25);
     vm.Release();
     vm.Idle();
-    MouseStatus(buttons, col, row);
-    EXPECT_EQ(buttons, 0);
-    EXPECT_EQ(col, 80);
-    EXPECT_EQ(row, 25);
+    mouse = MouseCellStatus();
+    EXPECT_EQ(mouse.Buttons, 0);
+    EXPECT_EQ(mouse.Col, 80);
+    EXPECT_EQ(mouse.Row, 25);
     vm.EndInputWait();
 }
 

@@ -12,8 +12,6 @@
 #include <string>
 #include <vector>
 
-#include <unistd.h>
-
 namespace tw {
 namespace {
 
@@ -56,12 +54,12 @@ TEST(BannerArt, EveryLetterAreaHoldsOneLetter) {
     int next = 0;
     for (int l = 1; l <= 9; ++l) {
         const BannerLetter& a = BannerLetters[static_cast<size_t>(l)];
-        EXPECT_GE(a.offset, next) << "letter " << l;
+        EXPECT_GE(a.Offset, next) << "letter " << l;
         bool ink = false;
-        for (int c = a.offset; c < a.offset + a.width; ++c) ink |= !ColumnBlank(PublisherBanner, static_cast<size_t>(c));
+        for (int c = a.Offset; c < a.Offset + a.Width; ++c) ink |= !ColumnBlank(PublisherBanner, static_cast<size_t>(c));
         EXPECT_TRUE(ink) << "letter " << l;
-        for (int c = next; c < a.offset; ++c) EXPECT_TRUE(ColumnBlank(PublisherBanner, static_cast<size_t>(c)));
-        next = a.offset + a.width;
+        for (int c = next; c < a.Offset; ++c) EXPECT_TRUE(ColumnBlank(PublisherBanner, static_cast<size_t>(c)));
+        next = a.Offset + a.Width;
     }
     EXPECT_EQ(next, 65);
     // The title's three colour ranges (screen columns 4-31, 32-52, 53-76)
@@ -74,13 +72,13 @@ TEST(BannerArt, EveryLetterAreaHoldsOneLetter) {
 
 TEST_F(ShowScreensTest, DissolveEndsWithTheWholeRectangleCopied) {
     SetWritePage(1);
-    FillRect(1, 1, 25, 80, 0x1E, 'n');
+    FillRect(WholeScreen, 0x1E, 'n');
     SetWritePage(0);
-    FillRect(1, 1, 25, 80, 0x07, 'o');
+    FillRect(WholeScreen, 0x07, 'o');
     vm.ScriptRandom({0, 0, 6, 68});  // cells (9, 6) and (15, 74)
     std::vector<std::string> corners;
     vm.OnTick = [&] { corners.push_back(vm.TextAt(9, 6, 1) + vm.TextAt(15, 74, 1)); };
-    Dissolve(1, 0, 9, 6, 7, 69, 0, 2);
+    Dissolve(1, 0, {9, 6, 7, 69}, 0, 2);
     EXPECT_EQ(corners, (std::vector<std::string>{"no", "nn"}));
     for (int r = 1; r <= 25; ++r)
         for (int c = 1; c <= 80; ++c) {
@@ -92,16 +90,16 @@ TEST_F(ShowScreensTest, DissolveEndsWithTheWholeRectangleCopied) {
 
 TEST_F(ShowScreensTest, CurtainUnrollsTheNewPictureAndPushesTheOldOneDown) {
     SetWritePage(1);
-    for (int r = 1; r <= 25; ++r) FillRect(r, 1, 1, 80, 0x1E, static_cast<uint8_t>('A' + r - 1));
+    for (int r = 1; r <= 25; ++r) FillRect({r, 1, 1, 80}, 0x1E, static_cast<uint8_t>('A' + r - 1));
     SetWritePage(0);
-    for (int r = 1; r <= 25; ++r) FillRect(r, 1, 1, 80, 0x07, static_cast<uint8_t>('a' + r - 1));
+    for (int r = 1; r <= 25; ++r) FillRect({r, 1, 1, 80}, 0x07, static_cast<uint8_t>('a' + r - 1));
     std::vector<std::string> afterThird;
     int steps = 0;
     vm.OnTick = [&] {
         if (++steps == 3)
             for (int r = 1; r <= 6; ++r) afterThird.push_back(vm.TextAt(r, 1, 1));
     };
-    CurtainDrop(1, 1, 25, 80, 40);
+    CurtainDrop(WholeScreen, 40);
     EXPECT_EQ(afterThird, (std::vector<std::string>{"A", "B", "C", "a", "b", "c"}));
     EXPECT_TRUE(vm.Cells(0) == vm.Cells(1));
     EXPECT_EQ(vm.delayTotalMs, 25 * 40);
@@ -110,105 +108,114 @@ TEST_F(ShowScreensTest, CurtainUnrollsTheNewPictureAndPushesTheOldOneDown) {
 
 // ---- Title screen ----------------------------------------------------------------
 
-TEST_F(ShowScreensTest, TitleOnOnePageOrInFastModeIsDrawnDirectly) {
-    struct Case {
-        int maxPage;
-        bool fast;
-        bool usesPage1;
-    };
-    for (const Case& c : {Case{0, false, false}, Case{3, true, false}, Case{3, false, true}}) {
-        SCOPED_TRACE(std::to_string(c.maxPage) + (c.fast ? " fast" : ""));
-        vm.Cells(1) = Page{};
-        Screen.MaxPage = static_cast<uint8_t>(c.maxPage);
-        Options.FastMode = c.fast;
-        Options.DemoMode = true;
-        vm.delayTotalMs = 0;
-        ShowTitle();
-        EXPECT_EQ(vm.Cells(1) != Page{}, c.usesPage1);
-        EXPECT_EQ(vm.delayTotalMs, 300 * 10);
-        EXPECT_EQ(vm.TextAt(10, 8, 65), Utf8(PublisherBanner[0]));
-        EXPECT_EQ(vm.TextAt(13, 8, 65), Utf8(PublisherBanner[3]));
-        const std::string sub(Subtitle);
-        EXPECT_EQ(vm.TextAt(14, (80 - static_cast<int>(sub.size())) / 2 + 1, static_cast<int>(sub.size())), sub);
-        EXPECT_EQ(vm.TextAt(2, 2, 8), "resents ");
-        EXPECT_EQ(vm.TextAt(3, 2, 8), "esents  ");  // each row turned one more step
-        EXPECT_EQ(Inputs.LegendNo, Legend::AnyKey);
-        EXPECT_EQ(Screen.WritePage, 0);
-        EXPECT_EQ(Layout.DoorDrop, 6);
-    }
+struct TitlePages {
+    const char* name;
+    int maxPage;
+    bool fast;
+    bool usesPage1;
+};
+
+class TitlePagesTest : public ShowScreensTest, public ::testing::WithParamInterface<TitlePages> {};
+
+TEST_P(TitlePagesTest, OnOnePageOrInFastModeTheTitleIsDrawnDirectly) {
+    const TitlePages& c = GetParam();
+    vm.Cells(1) = Page{};
+    Screen.MaxPage = static_cast<uint8_t>(c.maxPage);
+    Options.FastMode = c.fast;
+    Options.DemoMode = true;
+    vm.delayTotalMs = 0;
+    ShowTitle();
+    EXPECT_EQ(vm.Cells(1) != Page{}, c.usesPage1);
+    EXPECT_EQ(vm.delayTotalMs, 300 * 10);
+    EXPECT_EQ(vm.TextAt(10, 8, 65), Utf8(PublisherBanner[0]));
+    EXPECT_EQ(vm.TextAt(13, 8, 65), Utf8(PublisherBanner[3]));
+    const std::string sub(Subtitle);
+    EXPECT_EQ(vm.TextAt(14, (80 - static_cast<int>(sub.size())) / 2 + 1, static_cast<int>(sub.size())), sub);
+    EXPECT_EQ(vm.TextAt(2, 2, 8), "resents ");
+    EXPECT_EQ(vm.TextAt(3, 2, 8), "esents  ");  // each row turned one more step
+    EXPECT_EQ(Inputs.LegendNo, Legend::AnyKey);
+    EXPECT_EQ(Screen.WritePage, 0);
 }
+
+INSTANTIATE_TEST_SUITE_P(Pages, TitlePagesTest,
+                         ::testing::Values(TitlePages{"OnePage", 0, false, false}, TitlePages{"FastMode", 3, true, false},
+                                           TitlePages{"FourPages", 3, false, true}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(ShowScreensTest, TitleKeepsTheBannerBoxForTheFarewell) {
     Options.DemoMode = true;
     ShowTitle();
     std::array<Cell, 69> top{};
-    SaveRect(9, 6, 1, 69, top);
+    SaveRect({9, 6, 1, 69}, top);
     for (int c = 0; c < 69; ++c) EXPECT_TRUE(Board.BannerSave[static_cast<size_t>(c)] == top[static_cast<size_t>(c)]);
     EXPECT_EQ(Board.BannerSave[69 + 2].ch, static_cast<uint8_t>(PublisherBanner[0][0]));
 }
 
-TEST_F(ShowScreensTest, TitleEndsByKeyMouseOrTimeAfterItsMinimum) {
-    struct Case {
-        const char* what;
-        std::function<void(VirtualPlatform&, int64_t)> script;  // times from the screen's start
-        int64_t shownMs;
-    };
-    const Case cases[] = {
-        {"key during the first 300 steps", [](VirtualPlatform& v, int64_t t) { v.Key('x', t + 500); }, 300 * 10},
-        {"key typed before the screen", [](VirtualPlatform& v, int64_t) { v.TypeAhead('x'); }, 300 * 10},
-        {"key later", [](VirtualPlatform& v, int64_t t) { v.Key('x', t + 4000); }, 400 * 10},
-        {"key between two steps that draw", [](VirtualPlatform& v, int64_t t) { v.Key('x', t + 4025); }, 4025},
-        {"nothing", [](VirtualPlatform&, int64_t) {}, 5000 * 10},
-        // Last: the button stays down.
-        {"mouse press later", [](VirtualPlatform& v, int64_t t) { v.Press(3, 3, 2, t + 4500); }, 450 * 10},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        Options.FastMode = true;
-        vm.delayTotalMs = 0;
-        c.script(vm, vm.NowMs());
-        ShowTitle();
-        EXPECT_EQ(vm.delayTotalMs, c.shownMs);
-        EXPECT_FALSE(vm.KeyWaiting()) << "the key was not read away";
-        EXPECT_TRUE(vm.ScriptDone());
-    }
+struct TitleEnd {
+    const char* name;
+    void (*script)(VirtualPlatform&, int64_t);  // times from the screen's start
+    int64_t shownMs;
+};
+
+class TitleEndTest : public ShowScreensTest, public ::testing::WithParamInterface<TitleEnd> {};
+
+TEST_P(TitleEndTest, TitleEndsByKeyMouseOrTimeAfterItsMinimum) {
+    Options.FastMode = true;
+    vm.delayTotalMs = 0;
+    GetParam().script(vm, vm.NowMs());
+    ShowTitle();
+    EXPECT_EQ(vm.delayTotalMs, GetParam().shownMs);
+    EXPECT_FALSE(vm.KeyWaiting()) << "the key was not read away";
+    EXPECT_TRUE(vm.ScriptDone());
 }
 
-TEST_F(ShowScreensTest, TitleAnimationDrawsItsColoursInOrder) {
+INSTANTIATE_TEST_SUITE_P(
+    Ends, TitleEndTest,
+    ::testing::Values(
+        TitleEnd{"KeyDuringTheFirst300Steps", [](VirtualPlatform& v, int64_t t) { v.Key('x', t + 500); }, 300 * 10},
+        TitleEnd{"KeyTypedBeforeTheScreen", [](VirtualPlatform& v, int64_t) { v.TypeAhead('x'); }, 300 * 10},
+        TitleEnd{"KeyLater", [](VirtualPlatform& v, int64_t t) { v.Key('x', t + 4000); }, 400 * 10},
+        TitleEnd{"KeyBetweenTwoStepsThatDraw", [](VirtualPlatform& v, int64_t t) { v.Key('x', t + 4025); }, 4025},
+        TitleEnd{"Nothing", [](VirtualPlatform&, int64_t) {}, 5000 * 10},
+        TitleEnd{"MousePressLater", [](VirtualPlatform& v, int64_t t) { v.Press(3, 3, 2, t + 4500); }, 450 * 10}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+class TitleColoursTest : public ShowScreensTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(TitleColoursTest, TitleAnimationDrawsItsColoursInOrder) {
     // Letter, twinkle, wallpaper text and wallpaper background, step by step;
     // the first background drawn at step 100 is the backdrop's and is drawn again.
-    struct Case {
-        bool mono;
-        int tbAt300;
-    };
-    for (const Case& c : {Case{false, 1}, Case{true, 7}}) {
-        SCOPED_TRACE(c.mono ? "monochrome" : "colour");
-        Options.MonoScheme = c.mono;
-        SetupColours();
-        Options.FastMode = true;
-        Options.DemoMode = true;
-        for (int n = 1; n <= 300; ++n) {
-            vm.ScriptRandom({n == 300 ? 1 : 0});  // the letter: 2 at the last step, else 1
-            if (n % 3 == 0) vm.ScriptRandom({n % 8});
-            if (n % 20 == 0) vm.ScriptRandom({(n / 20) % 8});
-            if (n == 100) vm.ScriptRandom({Scheme.BackdropBg, 3});
-            if (n == 200) vm.ScriptRandom({2});
-            if (n == 300) vm.ScriptRandom({1});
-        }
-        vm.ScriptRandom({6});  // left over: the title draws nothing more
-        ShowTitle();
-        const int tf = (300 / 20) % 8 + 8;
-        EXPECT_EQ(vm.AttrAt(1, 1), ColourOf(c.tbAt300, 15));
-        EXPECT_EQ(vm.AttrAt(2, 2), ColourOf(c.tbAt300, tf));
-        EXPECT_EQ(vm.AttrAt(23, 79), ColourOf(c.tbAt300, tf));
-        EXPECT_EQ(vm.AttrAt(16, 8), ColourOf(0, tf - 8));
-        EXPECT_EQ(vm.AttrAt(10, 75), ColourOf(0, tf - 8));
-        // Letter 2 took the last twinkle, letter 1 the one before.
-        EXPECT_EQ(vm.AttrAt(10, 8 + 7), ColourOf(1, 300 % 8 + 8));
-        EXPECT_EQ(vm.AttrAt(13, 8 + 6), ColourOf(1, 297 % 8 + 8));
-        EXPECT_EQ(Machine().Random(7), 6);
+    // The wallpaper's background drawn at step 300 is 1, which monochrome turns to 7.
+    const bool mono = GetParam();
+    const int tbAt300 = mono ? 7 : 1;
+    Options.MonoScheme = mono;
+    SetupColours();
+    Options.FastMode = true;
+    Options.DemoMode = true;
+    for (int n = 1; n <= 300; ++n) {
+        vm.ScriptRandom({n == 300 ? 1 : 0});  // the letter: 2 at the last step, else 1
+        if (n % 3 == 0) vm.ScriptRandom({n % 8});
+        if (n % 20 == 0) vm.ScriptRandom({(n / 20) % 8});
+        if (n == 100) vm.ScriptRandom({Scheme.BackdropBg, 3});
+        if (n == 200) vm.ScriptRandom({2});
+        if (n == 300) vm.ScriptRandom({1});
     }
+    vm.ScriptRandom({6});  // left over: the title draws nothing more
+    ShowTitle();
+    const int tf = (300 / 20) % 8 + 8;
+    EXPECT_EQ(vm.AttrAt(1, 1), ColourOf(tbAt300, 15));
+    EXPECT_EQ(vm.AttrAt(2, 2), ColourOf(tbAt300, tf));
+    EXPECT_EQ(vm.AttrAt(23, 79), ColourOf(tbAt300, tf));
+    EXPECT_EQ(vm.AttrAt(16, 8), ColourOf(0, tf - 8));
+    EXPECT_EQ(vm.AttrAt(10, 75), ColourOf(0, tf - 8));
+    // Letter 2 took the last twinkle, letter 1 the one before.
+    EXPECT_EQ(vm.AttrAt(10, 8 + 7), ColourOf(1, 300 % 8 + 8));
+    EXPECT_EQ(vm.AttrAt(13, 8 + 6), ColourOf(1, 297 % 8 + 8));
+    EXPECT_EQ(Machine().Random(7), 6);
 }
+
+INSTANTIATE_TEST_SUITE_P(Schemes, TitleColoursTest, ::testing::Bool(),
+                         [](const auto& info) { return std::string(info.param ? "Monochrome" : "Colour"); });
 
 TEST_F(ShowScreensTest, TitleSleepsOnlyBeforeAStepThatDrawsAndShowsEveryStepAtItsTime) {
     // Each twinkle and each recolouring takes colours of their own, so the
@@ -251,41 +258,40 @@ TEST_F(ShowScreensTest, TitleSleepsOnlyBeforeAStepThatDrawsAndShowsEveryStepAtIt
 
 // ---- Dedication screen ------------------------------------------------------------
 
-TEST_F(ShowScreensTest, DedicationShowsTitleAndBoardAndLeavesPageOneReady) {
-    for (bool pages : {false, true}) {
-        SCOPED_TRACE(pages);
-        Screen.MaxPage = pages ? 3 : 0;
-        Options.FastMode = !pages;
-        Options.DemoMode = true;
-        Inputs.LegendNo = Legend::None;
-        SetWritePage(0);
-        // The visible screen at the first step of the animation.
-        std::vector<std::string> rows;
-        vm.OnTick = [&] {
-            if (!rows.empty() || Inputs.LegendNo != Legend::AnyKey) return;
-            for (int i = 0; i < 4; ++i) rows.push_back(vm.TextAt(2 + i, 4, 73));
-            rows.push_back(vm.RowText(6));
-            rows.push_back(vm.RowText(24));
-            rows.push_back(vm.TextAt(12, 10, 5));  // door 1's digit on the board
-        };
-        vm.delayTotalMs = 0;
-        ShowDedication();
-        vm.OnTick = nullptr;
-        ASSERT_EQ(rows.size(), 7u);
-        for (size_t i = 0; i < 4; ++i) EXPECT_EQ(rows[i], Utf8(TitleBanner[i]));
-        EXPECT_NE(rows[4].find("v1.1, " + Texts.CreditLine), std::string::npos);
-        const std::string dedication = "This program is dedicated to my family: " + Texts.DemoNames[2] + ", " +
-                                       Texts.DemoNames[3] + ", " + Texts.DemoNames[4] + ", and " + Texts.DemoNames[5] + "!";
-        EXPECT_NE(rows[5].find(dedication), std::string::npos);
-        EXPECT_EQ(Screen.WritePage, pages ? 1 : 0);
-        if (pages) {
-            for (const Cell& cell : vm.Cells(1)) ASSERT_TRUE((cell == Cell{' ', Scheme.BackdropColour}));
-        } else {
-            EXPECT_EQ(vm.delayTotalMs, 30 * 10);  // demonstration: 30 steps, door moves without waits
-        }
-        EXPECT_EQ(Layout.DoorDrop, 6);
+class DedicationPagesTest : public ShowScreensTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(DedicationPagesTest, DedicationShowsTitleAndBoardAndLeavesPageOneReady) {
+    const bool pages = GetParam();
+    Screen.MaxPage = pages ? 3 : 0;
+    Options.FastMode = !pages;
+    Options.DemoMode = true;
+    // The visible screen at the first step of the animation.
+    std::vector<std::string> rows;
+    vm.OnTick = [&] {
+        if (!rows.empty() || Inputs.LegendNo != Legend::AnyKey) return;
+        for (int i = 0; i < 4; ++i) rows.push_back(vm.TextAt(2 + i, 4, 73));
+        rows.push_back(vm.RowText(6));
+        rows.push_back(vm.RowText(24));
+        rows.push_back(vm.TextAt(12, 10, 5));  // door 1's digit on the board
+    };
+    ShowDedication();
+    vm.OnTick = nullptr;
+    ASSERT_EQ(rows.size(), 7u);
+    for (size_t i = 0; i < 4; ++i) EXPECT_EQ(rows[i], Utf8(TitleBanner[i]));
+    EXPECT_NE(rows[4].find("v1.1, " + Texts.CreditLine), std::string::npos);
+    const std::string dedication = "This program is dedicated to my family: " + Texts.DemoNames[2] + ", " +
+                                   Texts.DemoNames[3] + ", " + Texts.DemoNames[4] + ", and " + Texts.DemoNames[5] + "!";
+    EXPECT_NE(rows[5].find(dedication), std::string::npos);
+    EXPECT_EQ(Screen.WritePage, pages ? 1 : 0);
+    if (pages) {
+        for (const Cell& cell : vm.Cells(1)) ASSERT_TRUE((cell == Cell{' ', Scheme.BackdropColour}));
+    } else {
+        EXPECT_EQ(vm.delayTotalMs, 30 * 10);  // demonstration: 30 steps, door moves without waits
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(Pages, DedicationPagesTest, ::testing::Bool(),
+                         [](const auto& info) { return std::string(info.param ? "FourPages" : "OnePageFast"); });
 
 TEST_F(ShowScreensTest, DedicationEndsOnAKeyAfterThirtySteps) {
     Options.FastMode = true;
@@ -305,9 +311,7 @@ protected:
     void SetUp() override {
         ShowScreensTest::SetUp();
         home = fs::current_path();
-        folder = fs::temp_directory_path() /
-                 ("tw_farewell_" + std::to_string(::getpid()) + "_" +
-                  ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        folder = OwnTempFolder("tw_farewell_");
         fs::create_directories(folder);
         fs::current_path(folder);
         Scores.TopTen[1] = TopTenEntry{201, "Ann", "12-22-2026"};
@@ -334,24 +338,31 @@ protected:
     fs::path home, folder;
 };
 
-TEST_F(FarewellTest, WritesTheListOnlyWhenChangedKeptAndNotADemonstration) {
-    struct Case {
-        bool changed, kept, demo, written;
-    };
-    for (const Case& c : {Case{true, true, false, true}, Case{false, true, false, false},
-                          Case{true, false, false, false}, Case{true, true, true, false}}) {
-        SCOPED_TRACE(std::to_string(c.changed) + std::to_string(c.kept) + std::to_string(c.demo));
-        fs::remove(folder / "QUORAX.SCR");
-        Scores.TopTenChanged = c.changed;
-        Options.TopTenOn = c.kept;
-        Options.DemoMode = c.demo;
-        EXPECT_EQ(Farewell(), 0);
-        EXPECT_EQ(fs::exists(folder / "QUORAX.SCR"), c.written);
-        if (c.written) {
-            EXPECT_EQ(ScoreFile(), EncodeTopTen(Scores.TopTen));
-        }
+struct FarewellSave {
+    const char* name;
+    bool changed, kept, demo, written;
+};
+
+class FarewellSaveTest : public FarewellTest, public ::testing::WithParamInterface<FarewellSave> {};
+
+TEST_P(FarewellSaveTest, WritesTheListOnlyWhenChangedKeptAndNotADemonstration) {
+    const FarewellSave& c = GetParam();
+    Scores.TopTenChanged = c.changed;
+    Options.TopTenOn = c.kept;
+    Options.DemoMode = c.demo;
+    EXPECT_EQ(Farewell(), 0);
+    EXPECT_EQ(fs::exists(folder / "QUORAX.SCR"), c.written);
+    if (c.written) {
+        EXPECT_EQ(ScoreFile(), EncodeTopTen(Scores.TopTen));
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(Runs, FarewellSaveTest,
+                         ::testing::Values(FarewellSave{"Changed", true, true, false, true},
+                                           FarewellSave{"Unchanged", false, true, false, false},
+                                           FarewellSave{"NotKept", true, false, false, false},
+                                           FarewellSave{"Demonstration", true, true, true, false}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(FarewellTest, ShowsItsTextsUnderTheBannerAndRestoresTheCursor) {
     for (size_t i = 0; i < Board.BannerSave.size(); ++i) Board.BannerSave[i] = Cell{'#', 0x1E};
@@ -386,33 +397,35 @@ TEST_F(FarewellTest, ShowsItsTextsUnderTheBannerAndRestoresTheCursor) {
     EXPECT_NE(contact.find("README.md"), std::string::npos);
 }
 
-TEST_F(FarewellTest, SignalSavesTheListLikeTheFarewell) {
-    for (bool demo : {false, true}) {
-        SCOPED_TRACE(demo);
-        fs::remove(folder / "QUORAX.SCR");
-        vm.SetArguments(demo ? std::vector<std::string>{"DF"} : std::vector<std::string>{"F"});
-        struct Stop {};
-        vm.OnTick = [&] {
-            // At the title screen: a score has entered the list, then SIGTERM.
-            Scores.TopTen[1] = TopTenEntry{77, "Zed", "12-22-2026"};
-            Scores.TopTenChanged = true;
-            vm.Quit(15);
-            throw Stop{};
-        };
-        try {
-            RunProgram();
-        } catch (const Stop&) {
-        }
-        vm.OnTick = nullptr;
-        EXPECT_EQ(fs::exists(folder / "QUORAX.SCR"), !demo);
-        if (!demo) {
-            TopTenList list{};
-            DecodeTopTen(ScoreFile(), list);
-            EXPECT_EQ(list[1].Score, 77);
-            EXPECT_EQ(list[1].Name, "Zed");
-        }
+class SignalSaveTest : public FarewellTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(SignalSaveTest, SignalSavesTheListLikeTheFarewell) {
+    const bool demo = GetParam();
+    vm.SetArguments(demo ? std::vector<std::string>{"DF"} : std::vector<std::string>{"F"});
+    struct Stop {};
+    vm.OnTick = [&] {
+        // At the title screen: a score has entered the list, then SIGTERM.
+        Scores.TopTen[1] = TopTenEntry{77, "Zed", "12-22-2026"};
+        Scores.TopTenChanged = true;
+        vm.Quit(15);
+        throw Stop{};
+    };
+    try {
+        RunProgram();
+    } catch (const Stop&) {
+    }
+    vm.OnTick = nullptr;
+    EXPECT_EQ(fs::exists(folder / "QUORAX.SCR"), !demo);
+    if (!demo) {
+        TopTenList list{};
+        DecodeTopTen(ScoreFile(), list);
+        EXPECT_EQ(list[1].Score, 77);
+        EXPECT_EQ(list[1].Name, "Zed");
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(Runs, SignalSaveTest, ::testing::Bool(),
+                         [](const auto& info) { return std::string(info.param ? "Demonstration" : "PeoplePlaying"); });
 
 }  // namespace
 }  // namespace tw

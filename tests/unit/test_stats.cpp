@@ -12,15 +12,13 @@ namespace {
 
 class StatsTest : public GameTest {
 protected:
-    // One finished game: the seats' scores, and the high score the "End Of
-    // Game" window leaves (the best score, at least 1).
+    // One finished game: the seats' scores. The last scoreboard drawn shows
+    // a single seat with another score, as the last turn's score line does:
+    // the wins are counted against the whole table's best all the same.
     static void PlayGame(const std::vector<int>& scores) {
         Table.PlayerCount = static_cast<int>(scores.size());
-        Scores.HighScore = 1;
-        for (size_t i = 0; i < scores.size(); ++i) {
-            Table.Seats[i + 1].Score = static_cast<int16_t>(scores[i]);
-            Scores.HighScore = std::max(Scores.HighScore, scores[i]);
-        }
+        for (size_t i = 0; i < scores.size(); ++i) Table.Seats[i + 1].Score = static_cast<int16_t>(scores[i]);
+        DrawScoreLines(20, 1, 1, "", false);
         ++Scores.GameNo;
         UpdateStats();
     }
@@ -114,12 +112,7 @@ protected:
         PlayGame({120, 95});
         PlayGame({7, 95});
         Scores.GameNo = 3;
-        for (int r = 1; r <= 24; ++r) before += vm.RowText(r) + "\n";
-    }
-    std::string Rows() const {
-        std::string s;
-        for (int r = 1; r <= 24; ++r) s += vm.RowText(r) + "\n";
-        return s;
+        before = Rows();
     }
     std::string before;
     static constexpr int C = 24, R = 5;
@@ -154,16 +147,6 @@ TEST_F(ShowStatsTest, ShowsEachSeatsColumnsUnderTheirHeadings) {
     EXPECT_EQ(Rows(), before);
     EXPECT_EQ(Windows.Depth, 0);
     EXPECT_TRUE(vm.ScriptDone());
-}
-
-TEST_F(ShowStatsTest, OnlyALeftClickOnTheWindowClosesIt) {
-    vm.Click(R + 5, 40);  // the shadow row
-    vm.Click(R + 2, 58);  // right of the window
-    vm.Click(R + 2, 40, 2);
-    vm.Press(R, C);  // top left corner: closes
-    ShowStats();
-    EXPECT_TRUE(vm.ScriptDone());
-    EXPECT_EQ(Rows(), before);
 }
 
 }  // namespace

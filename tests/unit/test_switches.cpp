@@ -6,7 +6,9 @@
 #include "rules/Rules.h"
 
 #include <cctype>
+#include <memory>
 #include <string>
+#include <tuple>
 #include <vector>
 
 namespace tw {
@@ -110,10 +112,9 @@ protected:
         Table.PlayerCount = 1;
         Table.CurPlayer = 1;
         Table.Seats[1].Name = "Ann";
-        FillRect(1, 1, 25, 80, Scheme.BackdropColour, '.');
+        FillRect(WholeScreen, Scheme.BackdropColour, '.');
         vm.OnTick = [this] {
-            if (vm.idleCount != idlesSeen) {  // the program waits for input
-                idlesSeen = vm.idleCount;
+            if (AtNewWait()) {
                 waits.push_back(vm.Cells(0));
                 legends.push_back(Inputs.LegendNo);
             } else {
@@ -144,7 +145,6 @@ protected:
         return false;
     }
 
-    int idlesSeen = 0;
     std::vector<Page> waits;   // the screen at each wait for input
     std::vector<Page> paused;  // the screen at each pause
     std::vector<Legend> legends;
@@ -167,54 +167,57 @@ const OptionCase OptionCases[] = {
     {'K', &OptionFlags::CantUseMsg, "  \"Can't use this roll\" messages?", 33},
 };
 
-class OptionCommandTest : public CommandTest, public ::testing::WithParamInterface<OptionCase> {};
+// An answer to an option's question, and the option before and after it.
+struct OptionAnswer {
+    const char* name;
+    uint8_t key;
+    bool before, after;
+};
+
+const OptionAnswer OptionAnswers[] = {
+    {"EnterKeepsItOff", Key::Enter, false, false}, {"EnterKeepsItOn", Key::Enter, true, true},
+    {"YesTurnsItOn", 'y', false, true},           {"YesKeepsItOn", 'Y', true, true},
+    {"NoTurnsItOff", 'n', true, false},           {"NoKeepsItOff", 'N', false, false},
+};
+
+class OptionCommandTest : public CommandTest,
+                          public ::testing::WithParamInterface<std::tuple<OptionCase, OptionAnswer>> {};
 
 TEST_P(OptionCommandTest, AsksItsQuestionAndStoresTheAnswer) {
-    const OptionCase& c = GetParam();
-    struct Answer {
-        uint8_t key;
-        bool before, after;
-    };
-    const Answer answers[] = {{Key::Enter, false, false}, {Key::Enter, true, true}, {'y', false, true},
-                              {'Y', true, true},          {'n', true, false},      {'N', false, false}};
-    for (const Answer& a : answers) {
-        SCOPED_TRACE(std::string("answer ") + std::to_string(a.key) + " from " + (a.before ? "on" : "off"));
-        waits.clear();
-        paused.clear();
-        Options = OptionFlags{};
-        Options.*c.option = a.before;
-        const bool demo = c.option == &OptionFlags::DemoMode;
-        RollPromptWith({static_cast<uint8_t>(c.key), a.key}, demo);
-        EXPECT_EQ(Options.*c.option, a.after);
-        EXPECT_EQ(Windows.Depth, 0);
-        // A question answered from the keyboard buffer with Enter never pauses,
-        // so there is no moment to look at it.
-        if (demo && a.key == Key::Enter) continue;
-        // The question window is centred at row 5 on the question's length;
-        // the text stands between the frame's sides, one blank from each.
-        const int col = CentreCol(static_cast<int>(c.length) + 5);
-        EXPECT_TRUE(SomeWaitShows(6, col, std::string("║ ") + c.question + " ║")) << c.question;
-    }
+    const auto& [c, a] = GetParam();
+    Options.*c.option = a.before;
+    const bool demo = c.option == &OptionFlags::DemoMode;
+    RollPromptWith({static_cast<uint8_t>(c.key), a.key}, demo);
+    EXPECT_EQ(Options.*c.option, a.after);
+    EXPECT_EQ(Windows.Depth, 0);
+    // A question answered from the keyboard buffer with Enter never pauses,
+    // so there is no moment to look at it.
+    if (demo && a.key == Key::Enter) return;
+    // The question window is centred at row 5 on the question's length;
+    // the text stands between the frame's sides, one blank from each.
+    const int col = CentreCol(static_cast<int>(c.length) + 5);
+    EXPECT_TRUE(SomeWaitShows(6, col, std::string("║ ") + c.question + " ║")) << c.question;
 }
 
-INSTANTIATE_TEST_SUITE_P(Keys, OptionCommandTest, ::testing::ValuesIn(OptionCases),
-                         [](const auto& info) { return std::string(1, info.param.key); });
+INSTANTIATE_TEST_SUITE_P(Keys, OptionCommandTest,
+                         ::testing::Combine(::testing::ValuesIn(OptionCases), ::testing::ValuesIn(OptionAnswers)),
+                         [](const auto& info) {
+                             return std::string(1, std::get<0>(info.param).key) + "_" + std::get<1>(info.param).name;
+                         });
 
-TEST_F(CommandTest, PipsQuestionRecopiesTheDiceWhateverTheAnswer) {
-    struct Case {
-        bool before;
-        uint8_t answer;
-        bool pips;
-    };
-    for (const Case& c : {Case{true, Key::Enter, true}, Case{false, Key::Enter, false}, Case{true, 'n', false},
-                          Case{false, 'y', true}}) {
-        Options.PipsOn = c.before;
-        Board.DiceFaces = DiceSet{};  // neither set
-        RollPromptWith({'P', c.answer});
-        EXPECT_EQ(Options.PipsOn, c.pips);
-        EXPECT_TRUE(Board.DiceFaces == (c.pips ? PipFaces : NumeralFaces)) << "answer " << int(c.answer);
-    }
+class PipsQuestionTest : public CommandTest, public ::testing::WithParamInterface<OptionAnswer> {};
+
+TEST_P(PipsQuestionTest, RecopiesTheDiceWhateverTheAnswer) {
+    const OptionAnswer& a = GetParam();
+    Options.PipsOn = a.before;
+    Board.DiceFaces = DiceSet{};  // neither set
+    RollPromptWith({'P', a.key});
+    EXPECT_EQ(Options.PipsOn, a.after);
+    EXPECT_TRUE(Board.DiceFaces == (a.after ? PipFaces : NumeralFaces));
 }
+
+INSTANTIATE_TEST_SUITE_P(Answers, PipsQuestionTest, ::testing::ValuesIn(OptionAnswers),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(CommandTest, OtherKeysChangeNothing) {
     const OptionFlags before = Options;
@@ -223,25 +226,31 @@ TEST_F(CommandTest, OtherKeysChangeNothing) {
     EXPECT_EQ(waits.size(), 6u);  // one wait per key, no window opened
 }
 
-TEST_F(CommandTest, ExitQuestionAnsweredNoReturnsToTheInterruptedWait) {
-    for (uint8_t no : {uint8_t('n'), uint8_t(Key::Enter), uint8_t(Key::Right)}) {
-        SCOPED_TRACE(int(no));
-        waits.clear();
-        legends.clear();
-        std::vector<uint8_t> keys = {Key::Esc, no};
-        if (no == Key::Right) keys.push_back(Key::Enter);  // Right only points at No
-        for (uint8_t k : keys) vm.GameKey(k);
-        vm.GameKey(Key::Enter);
-        ShowRollPrompt();
-        ASSERT_GE(waits.size(), 3u);
-        EXPECT_TRUE(SomeWaitShows(6, 31, "Exit Tumblewicket?"));
-        EXPECT_TRUE(waits.front() == waits.back()) << "the roll prompt's screen came back changed";
-        EXPECT_EQ(legends.front(), Legend::Roll);
-        EXPECT_EQ(legends.back(), Legend::Roll);
-        EXPECT_EQ(Windows.Depth, 0);
-        EXPECT_TRUE(vm.ScriptDone());
-    }
+struct NoAnswer {
+    const char* name;
+    std::vector<uint8_t> keys;
+};
+
+class ExitAnsweredNoTest : public CommandTest, public ::testing::WithParamInterface<NoAnswer> {};
+
+TEST_P(ExitAnsweredNoTest, ReturnsToTheInterruptedWait) {
+    vm.GameKey(Key::Esc);
+    for (uint8_t k : GetParam().keys) vm.GameKey(k);
+    vm.GameKey(Key::Enter);
+    ShowRollPrompt();
+    ASSERT_GE(waits.size(), 3u);
+    EXPECT_TRUE(SomeWaitShows(6, 31, "Exit Tumblewicket?"));
+    EXPECT_TRUE(waits.front() == waits.back()) << "the roll prompt's screen came back changed";
+    EXPECT_EQ(legends.front(), Legend::Roll);
+    EXPECT_EQ(legends.back(), Legend::Roll);
+    EXPECT_EQ(Windows.Depth, 0);
+    EXPECT_TRUE(vm.ScriptDone());
 }
+
+INSTANTIATE_TEST_SUITE_P(Answers, ExitAnsweredNoTest,
+                         ::testing::Values(NoAnswer{"N", {'n'}}, NoAnswer{"EnterForTheDefault", {Key::Enter}},
+                                           NoAnswer{"RightThenEnter", {Key::Right, Key::Enter}}),  // Right only points at No
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(CommandTest, ExitQuestionAnsweredYesEndsTheProgram) {
     vm.GameKey(Key::Esc);
@@ -255,37 +264,77 @@ TEST_F(CommandTest, ExitQuestionAnsweredYesEndsTheProgram) {
     EXPECT_EQ(vm.TextAt(9, 1, 80).find("Thanks you for playing Tumblewicket!") != std::string::npos, true);
 }
 
-TEST_F(CommandTest, WindowCommandsOpenTheirWindowsAndComeBack) {
-    struct Case {
-        char key;
-        const char* shows;
-        std::string closing;
-    };
-    const Case cases[] = {
-        {'t', "QUORAX Top Ten Scores!", "\r"},
-        {'A', "All Scores", "\r"},
-        {'b', ">", "go\r"},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.key);
-        waits.clear();
-        vm.GameKey(static_cast<uint8_t>(c.key));
-        vm.Type(c.closing);
-        vm.GameKey(Key::Enter);
-        ShowRollPrompt();
-        ASSERT_GE(waits.size(), 2u);
-        std::string shown;
-        for (size_t w = 1; w + 1 < waits.size(); ++w)
-            for (int r = 1; r <= 25; ++r) {
-                std::string cp;
-                for (int col = 1; col <= 80; ++col) cp += static_cast<char>(waits[w][At(r, col)].ch);
-                shown += Cp437ToUtf8(cp) + "\n";
-            }
-        EXPECT_NE(shown.find(c.shows), std::string::npos);
-        EXPECT_TRUE(waits.front() == waits.back()) << "the roll prompt's screen came back changed";
-        EXPECT_TRUE(vm.ScriptDone());
-    }
+struct WayOut {
+    const char* name;
+    void (*open)();
+};
+
+class LeavingTest : public CommandTest, public ::testing::WithParamInterface<WayOut> {};
+
+// Leaving from inside a window closes it on the way out: nothing is left on
+// the window stack, and the screen under it is back.
+TEST_P(LeavingTest, FromAWindowClosesEveryWindowOnTheWay) {
+    const Page before = vm.Cells(0);
+    vm.GameKey(Key::Esc);
+    vm.GameKey('y');
+    EXPECT_THROW(GetParam().open(), LeaveProgram);
+    EXPECT_EQ(Windows.Depth, 0);
+    EXPECT_EQ(FirstDifference(before, vm.Cells(0)), "");
+    EXPECT_TRUE(vm.ScriptDone());
 }
+
+INSTANTIATE_TEST_SUITE_P(Windows, LeavingTest,
+                         ::testing::Values(WayOut{"RollPrompt", [] { ShowRollPrompt(); }},
+                                           WayOut{"UnusableRoll", [] { CantUseRoll(Layout.MessageRow, 49); }},
+                                           WayOut{"AWindowOverTheRollPrompt",
+                                                  [] {
+                                                      OpenWindow outer({3, 3, 5, 20});
+                                                      ShowRollPrompt();
+                                                  }}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// A window the full stack has no room for takes nothing from the windows
+// below it when it closes.
+TEST_F(CommandTest, AWindowBeyondTheStacksRoomLeavesTheOthersOpen) {
+    std::vector<std::unique_ptr<OpenWindow>> open;
+    for (int k = 1; k <= 7; ++k) open.push_back(std::make_unique<OpenWindow>(Rect{k, k, 2, 2}));
+    { OpenWindow extra({10, 10, 2, 2}); }
+    EXPECT_EQ(Windows.Depth, 7);
+    open.clear();
+    EXPECT_EQ(Windows.Depth, 0);
+}
+
+struct WindowCommand {
+    char key;
+    const char* shows;
+    std::string closing;
+};
+
+class WindowCommandTest : public CommandTest, public ::testing::WithParamInterface<WindowCommand> {};
+
+TEST_P(WindowCommandTest, OpensItsWindowAndComesBack) {
+    const WindowCommand& c = GetParam();
+    vm.GameKey(static_cast<uint8_t>(c.key));
+    vm.Type(c.closing);
+    vm.GameKey(Key::Enter);
+    ShowRollPrompt();
+    ASSERT_GE(waits.size(), 2u);
+    std::string shown;
+    for (size_t w = 1; w + 1 < waits.size(); ++w)
+        for (int r = 1; r <= 25; ++r) {
+            std::string cp;
+            for (int col = 1; col <= 80; ++col) cp += static_cast<char>(waits[w][At(r, col)].ch);
+            shown += Cp437ToUtf8(cp) + "\n";
+        }
+    EXPECT_NE(shown.find(c.shows), std::string::npos);
+    EXPECT_TRUE(waits.front() == waits.back()) << "the roll prompt's screen came back changed";
+    EXPECT_TRUE(vm.ScriptDone());
+}
+
+INSTANTIATE_TEST_SUITE_P(Keys, WindowCommandTest,
+                         ::testing::Values(WindowCommand{'t', "QUORAX Top Ten Scores!", "\r"},
+                                           WindowCommand{'A', "All Scores", "\r"}, WindowCommand{'b', ">", "go\r"}),
+                         [](const auto& info) { return std::string(1, info.param.key); });
 
 }  // namespace
 }  // namespace tw

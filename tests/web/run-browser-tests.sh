@@ -19,5 +19,12 @@ if [ ! -f "$SRC/node_modules/puppeteer-core/package.json" ] ||
     [ "$SRC/package-lock.json" -nt "$SRC/node_modules/.package-lock.json" ]; then
     (cd "$SRC" && npm ci --no-audit --no-fund --ignore-scripts)
 fi
-export TW_PAGE_DIR="$BUILD/web/page" TW_TOOLS_DIR="$BUILD/tools" TW_SOURCE_DIR="$SRC"
-exec node --test "$SRC/tests/web/browser.test.mjs"
+export TW_PAGE_DIR="$BUILD/web/page" TW_TOOLS_DIR="$BUILD/tools" TW_SOURCE_DIR="$SRC" TW_GAME="$BUILD/tumblewicket"
+set -- "$SRC/tests/web/browser.test.mjs" "$SRC/tests/web/devices.test.mjs" "$SRC/tests/web/recordings.test.mjs"
+# A page joining a game hosted in a tmux pane by the native program.
+if command -v tmux >/dev/null 2>&1; then
+    set -- "$@" "$SRC/tests/web/join.test.mjs"
+else
+    echo "join.test.mjs skipped: tmux is missing (scripts/setup --tests)"
+fi
+exec node --test --test-concurrency=1 "$@"

@@ -122,5 +122,42 @@ TEST(WebScreen, TheCursorIsDrawnInTheCellsForegroundAndGoesWithItsBlink) {
     ExpectCell(painter, 2, 3, ' ', 15, 1);
 }
 
+TEST(WebScreen, ThePointersCellShowsItsColoursInvertedWithoutBlinkOrIntensity) {
+    struct Case {
+        uint8_t attr;
+        int fg, bg;
+    } cases[] = {
+        {0x1E, 1, 6},  // yellow on blue: blue on brown
+        {0x70, 7, 0},  // black on grey: grey on black
+        {0xCE, 1, 3},  // blinking yellow on red: no blink, blue on cyan
+        {0x0F, 0, 7},  // bright white on black: black on grey
+    };
+    for (const Case& c : cases) {
+        Page page{};
+        SetCell(page, 12, 40, 'W', c.attr);
+        ScreenPainter painter;
+        for (bool blinkOn : {true, false}) {
+            painter.Paint(page, blinkOn, NoCursor, PointerLook{true, 12, 40});
+            ExpectCell(painter, 12, 40, 'W', c.fg, c.bg);
+        }
+    }
+}
+
+TEST(WebScreen, AMovingPointerRepaintsTheCellItLeftAndTheCellItReached) {
+    Page page{};
+    for (int col = 1; col <= ScreenColCount; ++col) SetCell(page, 5, col, 'x', 0x1F);
+    ScreenPainter painter;
+    painter.Paint(page, true, NoCursor, PointerLook{true, 5, 10});
+    ExpectCell(painter, 5, 10, 'x', 0, 6);
+    PixelRect r = painter.Paint(page, true, NoCursor, PointerLook{true, 5, 12});
+    EXPECT_EQ(r.x, 9 * GlyphWidth);
+    EXPECT_EQ(r.width, 3 * GlyphWidth);
+    EXPECT_EQ(r.height, GlyphHeight);
+    ExpectCell(painter, 5, 10, 'x', 15, 1);
+    ExpectCell(painter, 5, 12, 'x', 0, 6);
+    painter.Paint(page, true, NoCursor, PointerLook{});  // hidden
+    ExpectCell(painter, 5, 12, 'x', 15, 1);
+}
+
 }  // namespace
 }  // namespace tw
