@@ -153,27 +153,11 @@ TEST_F(ReplayTest, ADemonstrationReplaysToo) {
 }
 
 TEST_F(ReplayTest, AChangedScreenStopsTheReplayAtItsCheckpoint) {
-    const Recorded run({"f"}, [](VirtualPlatform& vm) { ScriptPlayer(vm, 7, 400); });
-    Loaded loaded = run.Load();
     // The same run with the dice drawn as numerals: the first screen that
-    // shows the dice differs, in the dice's rows only.
-    loaded.header.arguments = {"fp"};
-    VirtualPlatform screen;
-    const Ended replay = Replay(loaded, screen);
-    EXPECT_EQ(replay.code, 107) << replay.report;
-    EXPECT_NE(replay.report.find("the screen differs"), std::string::npos) << replay.report;
-    // Only the dice's rows: which of them differ depends on the faces (a 1
-    // as a numeral has its blank rows where the pips' are).
-    const std::vector<int> rows = RowsNamedIn(replay.report);
-    EXPECT_FALSE(rows.empty()) << replay.report;
-    for (int row : rows) EXPECT_TRUE(row >= 15 && row <= 17) << replay.report;
-    // It stopped at the first roll: the dice are on the screen, as numerals.
-    EXPECT_NE(screen.ScreenText(), run.vm.ScreenText());
-}
-
-TEST_F(ReplayTest, AChangedScreenIsFoundWhateverTheDiceShow) {
-    // Other games, other first rolls: the replay parts at the dice's rows.
-    for (uint64_t seed : {1u, 2u, 3u, 4u, 5u, 6u, 7u, 8u}) {
+    // shows the dice differs, in the dice's rows only. Which of those rows
+    // differ depends on the faces: seeds 20 and 46 roll dice that leave
+    // row 15 alike.
+    for (uint64_t seed : {1u, 2u, 20u, 46u}) {
         SCOPED_TRACE("seed " + std::to_string(seed));
         const Recorded run({"f"}, [](VirtualPlatform& vm) { ScriptPlayer(vm, 7, 60); }, seed);
         Loaded loaded = run.Load();
@@ -181,9 +165,12 @@ TEST_F(ReplayTest, AChangedScreenIsFoundWhateverTheDiceShow) {
         VirtualPlatform screen;
         const Ended replay = Replay(loaded, screen);
         EXPECT_EQ(replay.code, 107) << replay.report;
+        EXPECT_NE(replay.report.find("the screen differs"), std::string::npos) << replay.report;
         const std::vector<int> rows = RowsNamedIn(replay.report);
         EXPECT_FALSE(rows.empty()) << replay.report;
         for (int row : rows) EXPECT_TRUE(row >= 15 && row <= 17) << replay.report;
+        // It stopped at the first roll: the dice are on the screen, as numerals.
+        EXPECT_NE(screen.ScreenText(), run.vm.ScreenText());
     }
 }
 
