@@ -125,6 +125,8 @@ async function checkButtonsUncovered(ids) {
 }
 
 // The date a score entering today gets: month in two columns, day with a 0.
+// Today as the score file keeps it: a month below 10 comes after a space,
+// which the top ten's fields, read trimmed, do not show.
 function todayText() {
   const d = new Date();
   return `${String(d.getMonth() + 1).padStart(2, " ")}/${String(d.getDate()).padStart(2, "0")}/${d.getFullYear()}`;
@@ -231,7 +233,7 @@ test("one whole game by keys and clicks", async () => {
     },
     async atTopTen(s) {
       const lines = topTenLines(s);
-      assert.deepEqual(lines[0].slice(1), [Name, todayText()], "the new entry heads the list, dated today");
+      assert.deepEqual(lines[0].slice(1), [Name, todayText().trim()], "the new entry heads the list, dated today");
       finalScore = lines[0][0];
       return false;
     },
@@ -263,7 +265,7 @@ test("after a reload the entry is in the top ten, and the downloaded file is the
   assert.equal(await page.evaluate(() => tumblewicketTest.frames().work.length), framesBefore, "frames at a still prompt");
   await game.key("t");
   const shown = topTenLines(await game.waitFor("Top Ten Scores!"));
-  assert.deepEqual(shown[0], [finalScore, Name, todayText()]);
+  assert.deepEqual(shown[0], [finalScore, Name, todayText().trim()]);
   assert.deepEqual(shown.slice(1).map((l) => l[0]), Array(9).fill(0), "the other nine lines are empty");
   await game.key("Enter");
   await game.waitGone("Top Ten Scores!");
@@ -354,7 +356,7 @@ test("a loaded score file replaces the list and the game starts again with it", 
   await game.waitFor("Press ◄┘ to roll!");
   await game.key("t");
   const shown = topTenLines(await game.waitFor("Top Ten Scores!"));
-  assert.deepEqual(shown.slice(0, 2), [[201, "Loaded", "01/02/2025"], [finalScore, Name, todayText()]]);
+  assert.deepEqual(shown.slice(0, 2), [[201, "Loaded", "01/02/2025"], [finalScore, Name, todayText().trim()]]);
   await game.key("Enter");
   assert.deepEqual(await downloadScoreFile(path.join(work, "download-2")), loaded);
 
