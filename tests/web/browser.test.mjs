@@ -124,9 +124,9 @@ async function checkButtonsUncovered(ids) {
   await page.setViewport({ width: 1400, height: 950 });
 }
 
-// The date a score entering today gets: month in two columns, day with a 0.
-// Today as the score file keeps it: a month below 10 comes after a space,
-// which the top ten's fields, read trimmed, do not show.
+// The date a score entering today gets: month in two columns (a space
+// before 1 to 9), day with a 0. The top ten's fields are read trimmed, so
+// the checks of the screen trim it too.
 function todayText() {
   const d = new Date();
   return `${String(d.getMonth() + 1).padStart(2, " ")}/${String(d.getDate()).padStart(2, "0")}/${d.getFullYear()}`;
